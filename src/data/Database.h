@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
+#include <utility>
 
 // A statement that failed. The text is what the operator sees in the error box.
 class DbError : public std::runtime_error
@@ -136,3 +137,16 @@ private:
     bool m_outer = false;
     bool m_done = false;
 };
+
+// Runs one write of an operation that makes several: a failure is thrown on
+// with `failure` (the operator's message for that write, "更新计次记录时异常,"
+// ...) in front of the database's reason, so the message says which write
+// failed. The operation's Transaction still undoes all of them.
+template <typename F> decltype(auto) WriteStep(const QString &failure, F &&write)
+{
+    try {
+        return std::forward<F>(write)();
+    } catch (const DbError &e) {
+        throw DbError(failure + e.text());
+    }
+}

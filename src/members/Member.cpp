@@ -91,6 +91,19 @@ std::optional<Member> LoadMemberByCard(Database &db, const QString &card)
     return Member::FromRecord(q.record());
 }
 
+std::optional<Member> LoadOnlyMemberByCard(Database &db, const QString &card)
+{
+    // Two rows at most tell "exactly one" from "more than one".
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT * FROM User_Info WHERE User_Card = ? LIMIT 2"), {card});
+    if (!q.next())
+        return std::nullopt;
+    const Member found = Member::FromRecord(q.record());
+    if (q.next())
+        return std::nullopt;
+    return found;
+}
+
 std::optional<Member> LoadMember(Database &db, qint64 id)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM User_Info WHERE User_ID = ?"), {id});

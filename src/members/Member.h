@@ -61,3 +61,7 @@ std::optional<Member> LoadMember(Database &db, qint64 id);
 // The first member (lowest id) holding that card number exactly; nothing
 // when none does. Throws DbError.
 std::optional<Member> LoadMemberByCard(Database &db, const QString &card);
+// The one member holding that card number exactly; nothing when none does
+// or when two members hold it (a card of two members belongs to neither).
+// Throws DbError.
+std::optional<Member> LoadOnlyMemberByCard(Database &db, const QString &card);

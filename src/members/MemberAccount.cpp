@@ -92,12 +92,22 @@ std::optional<AccountChange<double>> MemberAccount::takePoints(double taken)
     return change;
 }
 
-AccountChange<double> MemberAccount::addSpending(double amount)
+AccountChange<double> MemberAccount::add(const char *column, double amount)
 {
     Transaction tx(m_db);
-    const double before = number("User_MoneyAll");
+    const double before = number(column);
     const AccountChange<double> change{before, before + amount};
-    write("User_MoneyAll", change.after);
+    write(column, change.after);
     tx.commit();
     return change;
+}
+
+AccountChange<double> MemberAccount::addSpending(double amount)
+{
+    return add("User_MoneyAll", amount);
+}
+
+AccountChange<double> MemberAccount::addCardCountSpending(double amount)
+{
+    return add("User_CardCountMoney", amount);
 }

@@ -42,9 +42,13 @@ public:
     std::optional<AccountChange<double>> takePoints(double points);
     // Adds to what the member bought so far (negative for a return).
     AccountChange<double> addSpending(double amount);
+    // Adds to what the member paid for count-card uses (User_CardCountMoney);
+    // a count top-up adds the same amount to the spending too.
+    AccountChange<double> addCardCountSpending(double amount);
 
 private:
     double number(const char *column);
+    AccountChange<double> add(const char *column, double amount);
     void write(const char *column, const QVariant &value);
 
     Database &m_db;

@@ -2,8 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QSqlRecord>
-
 namespace
 {
 
@@ -51,15 +49,7 @@ QString Recharge::NextBillNo(Database &db, const QDate &date)
 
 std::optional<Member> Recharge::FindCard(Database &db, const QString &typed)
 {
-    // Two rows at most tell "exactly one" from "more than one".
-    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM User_Info WHERE User_Card = ? LIMIT 2"),
-                          {typed.trimmed()});
-    if (!q.next())
-        return std::nullopt;
-    const Member found = Member::FromRecord(q.record());
-    if (q.next())
-        return std::nullopt; // a card held by two members belongs to neither
-    return found;
+    return LoadOnlyMemberByCard(db, typed.trimmed());
 }
 
 QuerySource Recharge::History()

@@ -10,15 +10,18 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSqlRecord>
 
 void FillComboBox(QComboBox *box, Database &db, const QuerySource &source)
 {
     QSqlQuery q = db.exec(source.sql, source.binds);
-    QStringList items;
+    const bool withIds = q.record().count() > 1;
+    QList<QPair<QString, QVariant>> items;
     while (q.next())
-        items << q.value(0).toString();
+        items.append({q.value(0).toString(), withIds ? q.value(1) : QVariant()});
     box->clear();
-    box->addItems(items);
+    for (const auto &[text, data] : items)
+        box->addItem(text, data);
 }
 
 QLineEdit *MakeLineEdit(QWidget *parent, const char *name, int maxLength, bool password)

@@ -15,7 +15,8 @@ class QWidget;
 // Small helpers the windows share.
 
 // Fills a drop-down list with the first column of a select (the list is
-// emptied first). Throws DbError.
+// emptied first); a second column, when the select has one, becomes each
+// entry's data (the row's id). Throws DbError.
 void FillComboBox(QComboBox *box, Database &db, const QuerySource &source);
 
 // An edit box named `name` taking at most `maxLength` characters, shown as

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "data/QuerySource.h"
+#include "data/Refusal.h"
+
+#include <QString>
+#include <optional>
+
+class Database;
+
+// One service item of the count cards (计次项目): a wash, a massage, a
+// haircut. Its code never changes once entered; an item no longer sold is
+// hidden, never deleted.
+struct ServiceItem {
+    qint64 id = 0;  // FID, what balances and records refer to as FServiceID
+    QString code;   // FServiceCard
+    QString name;   // FServiceName
+    int showed = 1; // FShowed as stored (1 shown, 0 hidden, anything else kept)
+    QString memo;
+};
+
+// What the operator typed for an item, as it stands in the boxes.
+struct ServiceItemInput {
+    QString code, name, memo;
+    bool shown = true;
+};
+
+// The service item definitions: the list, adding and changing items, and
+// the lookups the other count-card windows make.
+namespace ServiceItems
+{
+
+// Longest code and name the boxes take, and the longest remark.
+constexpr int MaxCodeLength = 20;
+constexpr int MaxNameLength = 20;
+constexpr int MaxMemoLength = 50;
+
+// Every item, in the order entered, with the list's titles
+// (代码, 名称, 是否显示, 备注).
+QuerySource List();
+// The same columns without a row.
+QuerySource EmptyList();
+// Names and ids of the shown items, in the order entered: what the top-up
+// window offers.
+QuerySource Shown();
+
+// Adds an item: code and name trimmed and required (the code first), an
+// existing code refused, texts stored with their quotes replaced. The check
+// and the insert are one transaction, so two tills cannot both add a code.
+// A refusal names the box to focus (edt_ServiceCard, edt_ServiceName) and
+// writes nothing. Throws DbError when the insert fails.
+Check Add(Database &db, const ServiceItemInput &input);
+// Changes name, remark and shown flag of the item with that code. The code
+// and name are required (focus edt_ServiceCode, edt_ServiceName); an item
+// removed meanwhile is refused. Throws DbError when the update fails.
+Check Modify(Database &db, const ServiceItemInput &input);
+
+// The item with that code (blanks around ignored, quotes as stored);
+// nothing when there is none. Throws DbError.
+std::optional<ServiceItem> FindByCode(Database &db, const QString &code);
+std::optional<ServiceItem> FindById(Database &db, qint64 id);
+
+QString DuplicateMessage();
+
+} // namespace ServiceItems
