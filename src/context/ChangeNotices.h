@@ -17,4 +17,7 @@ signals:
     void memberChanged(int memberId);
     // Sales (or returns) were written.
     void salesChanged();
+    // A member's count-card uses changed (a top-up, a consumption or a
+    // refund); 0 when service items were added or changed.
+    void countCardsChanged(int memberId);
 };
