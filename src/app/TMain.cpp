@@ -3,6 +3,7 @@
 #include "app/TAboutUS.h"
 #include "app/TModiPwdForm.h"
 #include "backup/TFrmBackupDatabase.h"
+#include "countcards/TFrmServiceInfo.h"
 #include "context/AppInfo.h"
 #include "members/TCreateCard.h"
 #include "members/TMemberForm.h"
@@ -396,6 +397,10 @@ void TMain::BtnLockedClick()
 
 void TMain::CountCardCommand(const QString &item)
 {
+    if (item == QLatin1String("N7")) {
+        ShowInFront(Kept(m_serviceInfo, m_ctx, this));
+        return;
+    }
     auto *action = findChild<QAction *>(item);
     notAvailable(action ? action->text() : item);
 }

@@ -19,6 +19,7 @@ class TSale3Form;
 class TFrmSaleReturn;
 class TAddMoney_Frm;
 class TCashForm;
+class TFrmServiceInfo;
 class QLabel;
 class QToolButton;
 
@@ -106,4 +107,6 @@ private:
     TAddMoney_Frm *m_addMoneyForm = nullptr;
     // The points redemption window, made on first use and kept for the run.
     TCashForm *m_cashForm = nullptr;
+    // The count-card windows, made on first use and kept for the run.
+    TFrmServiceInfo *m_serviceInfo = nullptr;
 };

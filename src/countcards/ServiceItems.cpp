@@ -79,10 +79,11 @@ Check Add(Database &db, const ServiceItemInput &input)
     Transaction tx(db);
     if (FindByCode(db, code))
         return Refused(DuplicateMessage(), QStringLiteral("edt_ServiceCard"));
-    db.exec(
-        QStringLiteral("INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, FMemo) "
-                       "VALUES (?, ?, ?, ?)"),
-        {code, name, input.shown ? 1 : 0, CleanText(input.memo)});
+    WriteStep(QStringLiteral("添加服务项目时出现异常, 错误SQL如下 "), [&] {
+        db.exec(QStringLiteral("INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, "
+                               "FMemo) VALUES (?, ?, ?, ?)"),
+                {code, name, input.shown ? 1 : 0, CleanText(input.memo)});
+    });
     tx.commit();
     return std::nullopt;
 }
@@ -95,9 +96,11 @@ Check Modify(Database &db, const ServiceItemInput &input)
         return missing;
 
     Transaction tx(db);
-    const int rows = db.update(QStringLiteral("UPDATE TblServiceInfo SET FServiceName = ?, "
-                                              "FMemo = ?, FShowed = ? WHERE FServiceCard = ?"),
-                               {name, CleanText(input.memo), input.shown ? 1 : 0, code});
+    const int rows = WriteStep(QStringLiteral("更新计次项目记录时异常, 错误SQL如下："), [&] {
+        return db.update(QStringLiteral("UPDATE TblServiceInfo SET FServiceName = ?, FMemo = ?, "
+                                        "FShowed = ? WHERE FServiceCard = ?"),
+                         {name, CleanText(input.memo), input.shown ? 1 : 0, code});
+    });
     if (rows == 0)
         return Refused(QStringLiteral("该服务项目已不存在（可能已在其他收银台修改），请重新选择!"),
                        QStringLiteral("edt_ServiceCode"));

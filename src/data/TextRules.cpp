@@ -30,7 +30,12 @@ bool IsDigitsText(const QString &text)
 
 QString CleanText(const QString &text)
 {
-    return ReplaceQuote(text.trimmed());
+    return NotNullText(ReplaceQuote(text.trimmed()));
+}
+
+QString NotNullText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
 }
 
 QString NumberText(double value)

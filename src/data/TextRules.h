@@ -13,7 +13,11 @@ bool IsNumberText(const QString &text);
 // True when every character is a digit 0-9; true for the empty text.
 bool IsDigitsText(const QString &text);
 // Trimmed and quote-replaced: the usual treatment of an edit box's text.
+// Never a null text.
 QString CleanText(const QString &text);
+// The text, or '' for a null text: Qt binds a null QString as NULL, and
+// text columns are NOT NULL (and NULL would match nothing in a search).
+QString NotNullText(const QString &text);
 // Shortest decimal text of a number, at most 15 significant digits and
 // never in exponent form ("12.5", "3", "1234567.89").
 QString NumberText(double value);

@@ -53,21 +53,15 @@ QString Alias(const QString &caption)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// A bound text is never NULL: NULL would match nothing, not everything.
-QString NotNull(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 // Trimmed, quote-replaced and never null (the columns refuse NULL).
 QString Stored(const QString &text)
 {
-    return NotNull(CleanText(text));
+    return CleanText(text);
 }
 
 QString Password(const QString &text)
 {
-    return NotNull(text.trimmed());
+    return NotNullText(text.trimmed());
 }
 
 // The fields cleaned the way both card windows store them.
@@ -232,7 +226,7 @@ std::optional<Member> FindNewestMember(Database &db, MemberKey key, const QStrin
     case MemberKey::Card:
         source = {select + QStringLiteral(" FROM User_Info WHERE User_Card = ? "
                                           "ORDER BY User_ID DESC"),
-                  {NotNull(value)}};
+                  {NotNullText(value)}};
         break;
     case MemberKey::Id:
         source = {select + QStringLiteral(" FROM User_Info WHERE User_ID = ?"),

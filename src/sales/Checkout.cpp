@@ -23,13 +23,6 @@ struct DetailLine {
     double points = 0, price = 0, salePrice = 0, quantity = 0;
 };
 
-// Text columns are NOT NULL: a missing text is copied as ''.
-QVariant NotNullText(const QVariant &value)
-{
-    const QString text = value.toString();
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-
 QString Stamp(const QDateTime &at)
 {
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -106,8 +99,8 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         l.brandId = q.value(0).toInt();
         l.sortId = q.value(1).toInt();
         l.daogouId = q.value(2).toInt();
-        l.name = NotNullText(q.value(3));
-        l.remark = NotNullText(q.value(4));
+        l.name = NotNullText(q.value(3).toString());
+        l.remark = NotNullText(q.value(4).toString());
         l.points = q.value(5).toDouble();
         l.price = q.value(6).toDouble();
         l.salePrice = q.value(7).toDouble();

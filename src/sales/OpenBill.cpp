@@ -2,18 +2,10 @@
 
 #include "data/Database.h"
 #include "data/Lookups.h"
+#include "data/TextRules.h"
 
 namespace OpenBill
 {
-
-namespace
-{
-// Text columns are NOT NULL: an empty field is stored as ''.
-QVariant Text(const QString &text)
-{
-    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
-}
-} // namespace
 
 QuerySource Statement(int userId)
 {
@@ -56,8 +48,8 @@ qint64 AddLine(Database &db, int userId, int adminId, const SaleLineInput &in,
                        "AdminID, ProName, ProPrice, ProSalePrice, ProShuLiang, ProJiFen, "
                        "ProSalePrice2, ProJifen2, OrderOther) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {userId, storeId, brandId, sortId, daogouId, adminId, Text(in.name), f.price, f.salePrice,
-         f.quantity, f.points, f.amount, f.linePoints, Text(in.remark)});
+        {userId, storeId, brandId, sortId, daogouId, adminId, NotNullText(in.name), f.price,
+         f.salePrice, f.quantity, f.points, f.amount, f.linePoints, NotNullText(in.remark)});
 }
 
 void DeleteLine(Database &db, qint64 orderId)

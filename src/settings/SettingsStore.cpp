@@ -17,12 +17,6 @@ std::optional<int> wholeNumber(const QString &text)
     return text.toInt();
 }
 
-// Qt binds a null text as NULL; the settings' text columns hold '' instead.
-QString textValue(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 } // namespace
 
 SettingsStore::SettingsStore(Database &db, ShopSettings &session) : m_db(db), m_session(session) {}
@@ -67,7 +61,7 @@ Check SettingsStore::saveBasic(const BasicSettingsForm &form)
         if (mode != QLatin1String("2") && mode != QLatin1String("3"))
             mode = QStringLiteral("1");
     }
-    const QString hostDbPath = textValue(form.hostDbPath.trimmed());
+    const QString hostDbPath = NotNullText(form.hostDbPath.trimmed());
     if (mode == QLatin1String("3") && !QFileInfo(hostDbPath).isFile())
         return Refusal{QStringLiteral("请指定第三方软件的数据库文件！"),
                        QStringLiteral("edtHostDbPath")};
@@ -106,10 +100,10 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
             return Refusal{QStringLiteral("默认打印份数只能是大于0的数字"),
                            QStringLiteral("edt_PrintCount")};
     }
-    const QString title = textValue(form.title);
+    const QString title = NotNullText(form.title);
     QStringList footers;
     for (int i = 0; i < 5; ++i)
-        footers << textValue(form.footers.value(i));
+        footers << NotNullText(form.footers.value(i));
 
     Transaction transaction(m_db);
     ensureRow();

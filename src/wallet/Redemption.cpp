@@ -29,12 +29,6 @@ RedemptionResult RefusedRun(const Refusal &refusal)
     return result;
 }
 
-// Text columns are NOT NULL: a missing text is written as ''.
-QString NotNull(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 // Whole points as an amount of money; nothing beyond what Money holds
 // (which is beyond any value, too).
 std::optional<Money> PointsAsMoney(qint64 points)
@@ -203,9 +197,9 @@ RedemptionResult Redemption::Run(const RedemptionRequest &r)
         QStringLiteral("INSERT INTO User_Cash (UserID, UserCard, UserName, CashProName, "
                        "CashProPrice, CashNumOld, CashNum, CashNumNew, CashAddMoney, CashOther, "
                        "CashAdmin, CashDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {r.memberId, NotNull(member->card), NotNull(member->name), NotNull(e.item),
+        {r.memberId, NotNullText(member->card), NotNullText(member->name), NotNullText(e.item),
          e.value.toVariant(), change->before, e.points, change->after, e.cash.toVariant(),
-         NotNull(e.remark), NotNull(r.admin),
+         NotNullText(e.remark), NotNullText(r.admin),
          r.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
     tx.commit();
 
