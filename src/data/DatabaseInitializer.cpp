@@ -58,6 +58,95 @@ void returnLines(Database &db, const QString &where)
         "GROUP BY SaleID) r WHERE S_Sale.SaleID = r.SaleID"));
 }
 
+// Count cards of the demo members, written as the count-card windows write
+// them: a top-up raises the balance (made on the first one) and the
+// member's spending and adds a history row; a consumption gets the bill
+// number of its day, writes its history row and record and lowers the
+// balance. Events in the order they happened.
+void addCountCardDemo(Database &db, const QDateTime &now)
+{
+    db.exec(
+        QStringLiteral("INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, FMemo) "
+                       "VALUES ('S004', '旧卡项目', 0, '已停用')"));
+    enum Kind { TopUp, Use };
+    struct Event {
+        Kind kind;
+        const char *card, *code;
+        int count; // uses bought or used
+        double amount;
+        int points, daysAgo;
+        const char *memo;
+    };
+    const QList<Event> events = {
+        {TopUp, "1001", "S001", 10, 200.0, 20, 30, "办卡"},
+        {TopUp, "1002", "S002", 5, 400.0, 40, 28, ""},
+        {TopUp, "1002", "S003", 6, 150.0, 15, 26, ""},
+        {TopUp, "1008", "S004", 4, 100.0, 10, 25, ""},
+        {Use, "1001", "S001", 2, 0, 0, 21, ""},
+        {Use, "1002", "S003", 6, 0, 0, 18, "一次用完"},
+        {TopUp, "1005", "S001", 3, 60.0, 6, 15, ""},
+        {Use, "1002", "S002", 2, 0, 0, 12, ""},
+        {TopUp, "1002", "S002", 5, 380.0, 38, 10, "续卡"},
+        {Use, "1001", "S001", 1, 0, 0, 5, ""},
+        {Use, "1008", "S004", 2, 0, 0, 4, ""},
+        {Use, "1002", "S002", 1, 0, 0, 2, "周末"},
+    };
+    for (const Event &e : events) {
+        const QDateTime at = now.addDays(-e.daysAgo).addSecs(-3600 * 3);
+        const QVariant member = db.scalar(
+            QStringLiteral("SELECT User_ID FROM User_Info WHERE User_Card = ?"), {e.card}, 0);
+        const QVariant item = db.scalar(
+            QStringLiteral("SELECT FID FROM TblServiceInfo WHERE FServiceCard = ?"), {e.code}, 0);
+        const int left = db.scalar(QStringLiteral("SELECT FEnabledCount FROM TblAddCardCount "
+                                                  "WHERE FUserID = ? AND FServiceID = ?"),
+                                   {member, item}, -1)
+                             .toInt();
+        const QString memo = QString::fromUtf8(e.memo);
+        if (e.kind == Use) {
+            const QString billNo =
+                QString::number(at.date().year()) + QString::number(at.date().month()) +
+                QString::number(at.date().day()) +
+                QString::number(
+                    db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0)
+                        .toLongLong() +
+                    1);
+            for (const char *table : {"TblCardCountSaleHistory", "TblCardCountSale"}) {
+                db.exec(QStringLiteral("INSERT INTO %1 (FBillNo, FUserID, FServiceID, FCount, "
+                                       "FDaoGouID, FStoreID, FAdminID, FDate, FMemo) "
+                                       "VALUES (?, ?, ?, ?, 1, 1, 1, ?, ?)")
+                            .arg(QLatin1String(table)),
+                        {billNo, member, item, e.count, stamp(at), memo});
+            }
+            db.exec(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = FEnabledCount - ? "
+                                   "WHERE FUserID = ? AND FServiceID = ?"),
+                    {e.count, member, item});
+            continue;
+        }
+        if (left < 0) {
+            db.exec(QStringLiteral("INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, "
+                                   "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, "
+                                   "FBeforeCount, FEnabledCount, FDate, FMemo) "
+                                   "VALUES (?, ?, ?, 1, 2, 1, ?, ?, 0, ?, ?, ?)"),
+                    {member, item, e.count, e.amount, e.points, e.count, stamp(at), memo});
+        } else {
+            db.exec(QStringLiteral("UPDATE TblAddCardCount SET FCount = FCount + ?, "
+                                   "FEnabledCount = FEnabledCount + ?, FDate = ? "
+                                   "WHERE FUserID = ? AND FServiceID = ?"),
+                    {e.count, e.count, at.toString(QStringLiteral("yyyy-MM-dd")), member, item});
+        }
+        const int before = std::max(left, 0);
+        db.exec(
+            QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, "
+                           "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, "
+                           "FAfterCount, FDate, FMemo) "
+                           "VALUES (?, ?, ?, 1, 2, 1, ?, ?, ?, ?, ?, ?)"),
+            {member, item, e.count, e.amount, e.points, before, before + e.count, stamp(at), memo});
+        db.exec(QStringLiteral("UPDATE User_Info SET User_MoneyAll = User_MoneyAll + ?, "
+                               "User_CardCountMoney = User_CardCountMoney + ? WHERE User_ID = ?"),
+                {e.amount, e.amount, member});
+    }
+}
+
 void addDemoData(Database &db, const QDateTime &now)
 {
     Transaction tx(db);
@@ -259,7 +348,74 @@ void addDemoData(Database &db, const QDateTime &now)
                  QStringLiteral("老顾客"), "1008"},
                 {QStringLiteral("雨伞"), 45.0, 900.0, 40, 860.0, 5.0, stamp(now.addDays(-3)),
                  QStringLiteral(""), "1002"}});
+    addCountCardDemo(db, now);
     tx.commit();
+}
+
+// The large shop's count cards: 2,000 service items (one in fifty hidden);
+// members 8000001 to 8050000 hold two balances each (100,000). Each balance
+// was bought once (10 to 20 uses), used a day later (1 or 2 uses); every
+// second one was bought again (5 uses) and used once more: 150,000 top-ups,
+// 150,000 consumptions with their records, numbered by the bill-number
+// rule in the order they happened.
+void addLargeCountCards(Database &db, const QDateTime &now)
+{
+    const QString base = stamp(now);
+    db.exec(QStringLiteral(
+        "INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, FMemo) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "SELECT printf('J%04d', i), '服务项目' || i, CASE i % 50 WHEN 0 THEN 0 ELSE 1 END, '' "
+        "FROM n"));
+    // One row per balance i: member, item, first purchase c1, first use u1,
+    // the day bought (t), and whether it was bought again.
+    db.exec(QStringLiteral(
+                "CREATE TEMP TABLE large_balance AS "
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                "SELECT i, u.User_ID AS member, "
+                "(SELECT MIN(FID) FROM TblServiceInfo WHERE FServiceCard = 'J0001') - 1 + "
+                "1 + ((i - 1) * 37) % 2000 AS item, 10 + i % 11 AS c1, 1 + i % 2 AS u1, "
+                "i % 2 = 0 AS again, datetime(?, '-' || (4 + i % 700) || ' days', "
+                "'+' || (i % 600) || ' minutes') AS t "
+                "FROM n JOIN User_Info u ON u.User_Card = printf('8%07d', 1 + (i - 1) / 2)"),
+            {base});
+    db.exec(QStringLiteral(
+        "INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, FAdminID, FDaoGouID, "
+        "FStoreID, FPayMoney, FScore, FBeforeCount, FEnabledCount, FDate, FMemo) "
+        "SELECT member, item, c1 + again * 5, 1 + i % 2, 1 + i % 3, 1 + i % 2, c1 * 20.0, c1, 0, "
+        "c1 + again * 5 - u1 - again, "
+        "CASE again WHEN 1 THEN date(t, '+2 days') ELSE t END, '' FROM large_balance ORDER BY i"));
+    db.exec(QStringLiteral(
+        "INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, FAdminID, FDaoGouID, "
+        "FStoreID, FPayMoney, FScore, FBeforeCount, FAfterCount, FDate, FMemo) "
+        "SELECT member, item, c, 1 + i % 2, 1 + i % 3, 1 + i % 2, c * 20.0, c, b, b + c, at, '' "
+        "FROM (SELECT i, member, item, c1 AS c, 0 AS b, t AS at FROM large_balance "
+        "UNION ALL SELECT i, member, item, 5, c1 - u1, datetime(t, '+2 days') FROM large_balance "
+        "WHERE again) ORDER BY at, i"));
+    db.exec(QStringLiteral(
+        "CREATE TEMP TABLE large_use AS "
+        "SELECT row_number() OVER (ORDER BY at, i) AS k, * FROM "
+        "(SELECT i, member, item, u1 AS u, datetime(t, '+1 days') AS at FROM large_balance "
+        "UNION ALL SELECT i, member, item, 1, datetime(t, '+3 days') FROM large_balance "
+        "WHERE again)"));
+    const qint64 onFile =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0).toLongLong();
+    for (const char *table : {"TblCardCountSaleHistory", "TblCardCountSale"}) {
+        db.exec(
+            QStringLiteral("INSERT INTO %1 (FBillNo, FUserID, FServiceID, FCount, FDaoGouID, "
+                           "FStoreID, FAdminID, FDate, FMemo) "
+                           "SELECT strftime('%Y', at) || CAST(strftime('%m', at) AS INTEGER) || "
+                           "CAST(strftime('%d', at) AS INTEGER) || (? + k), member, item, u, "
+                           "1 + i % 3, 1 + i % 2, 1 + i % 2, at, '' FROM large_use ORDER BY k")
+                .arg(QLatin1String(table)),
+            {onFile});
+    }
+    db.exec(QStringLiteral("UPDATE User_Info SET User_MoneyAll = User_MoneyAll + p.paid, "
+                           "User_CardCountMoney = User_CardCountMoney + p.paid FROM "
+                           "(SELECT FUserID, SUM(FPayMoney) AS paid FROM TblAddCardCountHistory h "
+                           "JOIN large_balance b ON b.member = h.FUserID AND b.item = h.FServiceID "
+                           "GROUP BY FUserID) p WHERE User_Info.User_ID = p.FUserID"));
+    db.exec(QStringLiteral("DROP TABLE large_use"));
+    db.exec(QStringLiteral("DROP TABLE large_balance"));
 }
 
 void addLargeData(Database &db, const QDateTime &now)
@@ -335,6 +491,7 @@ void addLargeData(Database &db, const QDateTime &now)
             "datetime(?, '-' || ((50000 - i) * 20) || ' minutes'), "
             "'' FROM n JOIN User_Info u ON u.User_Card = printf('8%07d', 1 + (i * 7919) % 100000)"),
         {base});
+    addLargeCountCards(db, now);
     tx.commit();
 }
 

@@ -140,6 +140,8 @@ void TestMain::commandsOpenTheirWindows_data()
                                  << "TFTongji" << true;
     QTest::newRow("统计 menu") << "MnuStatistics"
                                << "TFTongji" << true;
+    QTest::newRow("计次项目定义 menu") << "N7"
+                                       << "TFrmServiceInfo" << false;
 }
 
 void TestMain::commandsOpenTheirWindows()
