@@ -1,0 +1,329 @@
+#include "countcards/CountTopUp.h"
+
+#include "countcards/ServiceItems.h"
+#include "data/Database.h"
+#include "data/TextRules.h"
+
+namespace
+{
+
+const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+Refusal Refused(const QString &message, const char *focus)
+{
+    return {message, QLatin1String(focus)};
+}
+
+CountTopUpCheck RefusedEntry(const QString &message, const char *focus)
+{
+    CountTopUpCheck check;
+    check.refusal = Refused(message, focus);
+    return check;
+}
+
+CountTopUpResult RefusedRun(const QString &message, const char *focus)
+{
+    CountTopUpResult result;
+    result.refusal = Refused(message, focus);
+    return result;
+}
+
+// A whole number as the count and points boxes hold it: an optional '-'
+// and ASCII digits.
+enum class Whole { Number, NotWhole, TooLarge };
+
+Whole ParseWhole(const QString &text, qint64 max, qint64 &value)
+{
+    QString digits = text;
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    if (digits.isEmpty())
+        return Whole::NotWhole;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return Whole::NotWhole;
+    }
+    while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    if (digits.size() > 18)
+        return Whole::TooLarge;
+    const qint64 magnitude = digits.toLongLong();
+    if (magnitude > max)
+        return Whole::TooLarge;
+    value = negative ? -magnitude : magnitude;
+    return Whole::Number;
+}
+
+bool InRange(qint64 value, qint64 max)
+{
+    return value >= -max && value <= max;
+}
+
+QString CountTooLargeMessage()
+{
+    return QStringLiteral("充次次数不能超过%1次!").arg(CountTopUp::MaxCount);
+}
+
+QString PointsTooLargeMessage()
+{
+    return QStringLiteral("积分不能超过%1!").arg(CountTopUp::MaxPoints);
+}
+
+// The texts of the grids' selects, before their condition.
+const QString HistoryColumns = QStringLiteral(
+    "SELECT FID AS 序号, User_Name AS 会员名称, User_Card AS 会员卡号, FServiceName AS 计次项目, "
+    "FCount AS 充次次数, FBeforeCount AS 充次前次数, FAfterCount AS 充次后次数, "
+    "FPayMoney AS 交费金额, FDate AS 交费日期, FScore AS 积分, FMemo AS 备注 "
+    "FROM AddCardCountHistoryView");
+
+const QString BalanceColumns = QStringLiteral(
+    "SELECT FID AS 序号, User_Name AS 会员名称, FServiceName AS 计次项目, FCount AS 总次数, "
+    "FBeforeCount AS 充次前次数, FEnabledCount AS 可用次数, FPayMoney AS 交费金额, "
+    "FDate AS 交费日期, FScore AS 积分, FMemo AS 备注, FUserID, FServiceID "
+    "FROM ServiceView");
+
+} // namespace
+
+QString CountTopUp::NoMemberMessage()
+{
+    return QStringLiteral(
+        "对不起, 没有找到相对应的会员信息，您录入的会员信息可能有误，请重新录入!");
+}
+
+QString CountTopUp::UnknownCardMessage()
+{
+    return QStringLiteral("录入的会员卡号在会员卡中不存在!");
+}
+
+QString CountTopUp::NotEnoughUsesMessage(qint64 usesLeft)
+{
+    return QStringLiteral("冲减的次数不能超过可用次数（当前可用%1次）!").arg(usesLeft);
+}
+
+CountTopUpCheck CountTopUp::CheckEntry(const CountTopUpTexts &typed)
+{
+    CountTopUpCheck check;
+    CountTopUpEntry &e = check.entry;
+
+    if (!typed.itemId)
+        return RefusedEntry(QStringLiteral("请先选择服务项目!"), "cbServiceName");
+    e.itemId = *typed.itemId;
+
+    const QString count = typed.count.trimmed();
+    if (count.isEmpty() || count == QLatin1String("0"))
+        return RefusedEntry(QStringLiteral("请录入充次次数!"), "edtAddCount");
+    switch (ParseWhole(count, MaxCount, e.count)) {
+    case Whole::NotWhole:
+        return RefusedEntry(QStringLiteral("充次次数必须是整数!"), "edtAddCount");
+    case Whole::TooLarge:
+        return RefusedEntry(CountTooLargeMessage(), "edtAddCount");
+    case Whole::Number:
+        break;
+    }
+    if (e.count == 0)
+        return RefusedEntry(QStringLiteral("充次次数不能为零!"), "edtAddCount");
+
+    const QString amount = typed.amount.trimmed();
+    if (amount.isEmpty())
+        return RefusedEntry(QStringLiteral("交费金额不能为空!"), "edtPayMoney");
+    const std::optional<Money> parsed = Money::parse(amount);
+    if (!parsed) {
+        return RefusedEntry(Money::outOfRange(amount)
+                                ? Money::OutOfRangeMessage(QStringLiteral("交费金额"))
+                                : QStringLiteral("交费金额必须是数字!"),
+                            "edtPayMoney");
+    }
+    e.amount = *parsed;
+
+    if (!typed.salePersonId)
+        return RefusedEntry(QStringLiteral("请先指定销售员!"), "cbSalePerson");
+    e.salePersonId = *typed.salePersonId;
+    if (!typed.storeId)
+        return RefusedEntry(QStringLiteral("请先指定门店!"), "cbStore");
+    e.storeId = *typed.storeId;
+
+    const QString points = typed.points.trimmed();
+    if (points.isEmpty())
+        return RefusedEntry(QStringLiteral("积分不能为空!"), "edtScore");
+    switch (ParseWhole(points, MaxPoints, e.points)) {
+    case Whole::NotWhole:
+        return RefusedEntry(QStringLiteral("积分必须是整数!"), "edtScore");
+    case Whole::TooLarge:
+        return RefusedEntry(PointsTooLargeMessage(), "edtScore");
+    case Whole::Number:
+        break;
+    }
+
+    e.memo = CleanText(typed.memo);
+    return check;
+}
+
+std::optional<Member> CountTopUp::FindCard(Database &db, const QString &typed)
+{
+    return LoadOnlyMemberByCard(db, CleanText(typed));
+}
+
+std::optional<CountBalance> CountTopUp::LoadBalance(Database &db, qint64 memberId, qint64 itemId)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT FID, FCount, FEnabledCount, FScore, FDate, FMemo FROM "
+                       "TblAddCardCount WHERE FUserID = ? AND FServiceID = ? ORDER BY FID LIMIT 1"),
+        {memberId, itemId});
+    if (!q.next())
+        return std::nullopt;
+    CountBalance b;
+    b.id = q.value(0).toLongLong();
+    b.count = q.value(1).toLongLong();
+    b.enabledCount = q.value(2).toLongLong();
+    b.points = q.value(3).toLongLong();
+    b.date = q.value(4).toString();
+    b.memo = q.value(5).toString();
+    return b;
+}
+
+CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
+{
+    const CountTopUpEntry &e = r.entry;
+    // What the window checked, checked again: a request never writes what
+    // the window would have refused.
+    if (e.itemId <= 0)
+        return RefusedRun(QStringLiteral("请先选择服务项目!"), "cbServiceName");
+    if (e.count == 0)
+        return RefusedRun(QStringLiteral("充次次数不能为零!"), "edtAddCount");
+    if (!InRange(e.count, MaxCount))
+        return RefusedRun(CountTooLargeMessage(), "edtAddCount");
+    if (!InRange(e.points, MaxPoints))
+        return RefusedRun(PointsTooLargeMessage(), "edtScore");
+
+    // From the member's row to the history row, one transaction: the uses
+    // left are those stored now, and another till waits until this one is
+    // done.
+    Transaction tx(m_db);
+    MemberAccount account(m_db, r.memberId);
+    if (!account.exists())
+        return RefusedRun(UnknownCardMessage(), "edtUserCard");
+    if (!ServiceItems::FindById(m_db, e.itemId))
+        return RefusedRun(QStringLiteral("该服务项目已不存在，请重新选择服务项目!"),
+                          "cbServiceName");
+    const std::optional<CountBalance> balance = LoadBalance(m_db, r.memberId, e.itemId);
+    const qint64 before = balance ? balance->enabledCount : 0;
+    const qint64 after = before + e.count;
+    // A correction takes back at most the uses that are left.
+    if (after < 0)
+        return RefusedRun(NotEnoughUsesMessage(before), "edtAddCount");
+
+    const QString now = r.now.toString(DateTimeFormat);
+    const QString memo = e.memo.isNull() ? QStringLiteral("") : e.memo;
+
+    WriteStep(QStringLiteral("更新个人资料表异常!"), [&] {
+        account.addSpending(e.amount.toDouble());
+        account.addCardCountSpending(e.amount.toDouble());
+    });
+
+    CountTopUpResult done;
+    done.newBalance = !balance;
+    WriteStep(QStringLiteral("添加计次记录时异常,错误SQL如下:"), [&] {
+        if (!balance) {
+            done.balanceId = m_db.insert(
+                QStringLiteral("INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, "
+                               "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, "
+                               "FEnabledCount, FDate, FMemo) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
+                {r.memberId, e.itemId, e.count, r.adminId, e.salePersonId, e.storeId,
+                 e.amount.toVariant(), e.points, e.count, now, memo});
+            return;
+        }
+        // A later top-up keeps the first one's payment, points, people and
+        // remark; the date becomes the one the window shows.
+        const QString date = r.balanceDate.trimmed().isEmpty()
+                                 ? r.now.date().toString(QStringLiteral("yyyy-MM-dd"))
+                                 : r.balanceDate.trimmed();
+        const int rows = m_db.update(
+            QStringLiteral("UPDATE TblAddCardCount SET FCount = FCount + ?, "
+                           "FEnabledCount = FEnabledCount + ?, FDate = ? WHERE FID = ?"),
+            {e.count, e.count, date, balance->id});
+        if (rows != 1)
+            throw DbError(QStringLiteral("计次记录（序号%1）已不存在。").arg(balance->id));
+        done.balanceId = balance->id;
+    });
+
+    done.historyId = WriteStep(QStringLiteral("更新充次历史记录时异常,错误SQL如下:"), [&] {
+        return m_db.insert(
+            QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, "
+                           "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, "
+                           "FAfterCount, FDate, FMemo) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {r.memberId, e.itemId, e.count, r.adminId, e.salePersonId, e.storeId,
+             e.amount.toVariant(), e.points, before, after, now, memo});
+    });
+    tx.commit();
+
+    done.uses = {before, after};
+    return done;
+}
+
+QuerySource CountTopUp::History()
+{
+    return {HistoryColumns + QStringLiteral(" ORDER BY FID"), {}};
+}
+
+QuerySource CountTopUp::EmptyHistory()
+{
+    return {HistoryColumns + QStringLiteral(" WHERE FUserID = -1"), {}};
+}
+
+QuerySource CountTopUp::MemberHistory(qint64 memberId)
+{
+    return {HistoryColumns + QStringLiteral(" WHERE FUserID = ? ORDER BY FID"), {memberId}};
+}
+
+QuerySource CountTopUp::MemberItemHistory(qint64 memberId, qint64 itemId)
+{
+    return {HistoryColumns + QStringLiteral(" WHERE FUserID = ? AND FServiceID = ? ORDER BY FID"),
+            {memberId, itemId}};
+}
+
+QList<int> CountTopUp::HistoryWidths()
+{
+    return {30, 80, 80, 80, 80, 80, 80, 80, 120, 80, 80};
+}
+
+QuerySource CountTopUp::EmptyBalances()
+{
+    return {BalanceColumns + QStringLiteral(" WHERE FUserID = -1"), {}};
+}
+
+QuerySource CountTopUp::MemberBalances(qint64 memberId)
+{
+    return {BalanceColumns + QStringLiteral(" WHERE FUserID = ? ORDER BY FID"), {memberId}};
+}
+
+QList<int> CountTopUp::BalanceWidths()
+{
+    return {60, 60, 60, 60, 80};
+}
+
+QStringList CountTopUp::BalanceIdColumns()
+{
+    return {QStringLiteral("FUserID"), QStringLiteral("FServiceID")};
+}
+
+QuerySource CountTopUp::ShopAssistants()
+{
+    return {QStringLiteral("SELECT TRIM(DaoGouName), DaoGouID FROM SL_DaoGou "
+                           "WHERE DaoGouShow = '1' ORDER BY DaoGouID"),
+            {}};
+}
+
+QuerySource CountTopUp::Stores(const QString &dianMianId)
+{
+    const QString id = dianMianId.trimmed();
+    if (id != QLatin1String("0"))
+        return {QStringLiteral("SELECT TRIM(StoreName), StoreID FROM SL_Store "
+                               "WHERE StoreShow = '1' AND StoreID = ? ORDER BY StoreID"),
+                {id}};
+    return {QStringLiteral("SELECT TRIM(StoreName), StoreID FROM SL_Store WHERE StoreShow = '1' "
+                           "ORDER BY StoreID"),
+            {}};
+}

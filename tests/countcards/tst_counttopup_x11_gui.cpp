@@ -1,0 +1,162 @@
+#include "countcards/TFrmAddCardCount.h"
+#include "countcards/TopUpFixture.h"
+#include "platform/qt/QtPrompter.h"
+#include "support/TestDatabase.h"
+#include "support/XvfbSession.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+// The count top-up window on a real X display (Xvfb, no window manager),
+// used with the keyboard only: a card that is not on file (the message box
+// closed with Enter), then the right card, Enter, Tab to the item, Down,
+// the count and the amount, Tab to 确定 and Enter. The keys must reach the
+// controls the window puts the focus in, also after a message box; the
+// offscreen platform cannot show that.
+
+using namespace TopUpFixture;
+
+namespace
+{
+
+bool Xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+void Type(const QString &text)
+{
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+             QStringLiteral("--"), text});
+}
+
+void Key(const QString &key, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        Xdotool({QStringLiteral("key"), key});
+}
+
+bool WaitFor(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+// Presses Enter in the next message box once it has the keyboard.
+void CloseWithEnter()
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isActiveWindow())
+            return;
+        Key(QStringLiteral("Return"));
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start(50);
+}
+
+// Runs inside the X session (QT_QPA_PLATFORM=xcb): exit code 0 when the
+// top-up was made with the keyboard alone.
+int RunOnDisplay(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    TestDatabase t;
+    t.loginAs();
+    const Ids ids = Fill(t.db);
+    QtPrompter prompter;
+    AppContext ctx(t.db, t.session, prompter, t.clock, t.files, t.urls);
+    TFrmAddCardCount form(ctx);
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form, 5000)) {
+        qWarning("the window never became active");
+        return 3;
+    }
+    auto *card = form.findChild<QLineEdit *>(QStringLiteral("edtUserCard"));
+    auto *items = form.findChild<QComboBox *>(QStringLiteral("cbServiceName"));
+    auto *count = form.findChild<QLineEdit *>(QStringLiteral("edtAddCount"));
+    auto *ok = form.findChild<QPushButton *>(QStringLiteral("btnOk"));
+
+    // A card not on file: the message, then the card box again with its
+    // text selected, so the next card typed replaces it.
+    Type(QStringLiteral("9999"));
+    CloseWithEnter();
+    Key(QStringLiteral("Return"));
+    if (!WaitFor([&] { return !QApplication::activeModalWidget() && card->hasFocus(); })) {
+        qWarning("the card box did not get the keyboard back after the message");
+        return 1;
+    }
+    QTest::qWait(200);
+    Type(QStringLiteral("1001"));
+    Key(QStringLiteral("Return"));
+    if (!WaitFor([&] { return card->text() == QLatin1String("1001"); })) {
+        qWarning("the card box holds '%s'", qPrintable(card->text()));
+        return 1;
+    }
+    Key(QStringLiteral("Tab"), 3);
+    if (!WaitFor([&] { return items->hasFocus(); })) {
+        qWarning("Tab did not reach the item list");
+        return 1;
+    }
+    Key(QStringLiteral("Down"));
+    Key(QStringLiteral("Tab"));
+    if (!WaitFor([&] { return count->hasFocus() && items->currentIndex() == 0; })) {
+        qWarning("the item was not chosen");
+        return 1;
+    }
+    Type(QStringLiteral("5"));
+    Key(QStringLiteral("Tab"));
+    Type(QStringLiteral("40"));
+    Key(QStringLiteral("Tab"), 6);
+    if (!WaitFor([&] { return ok->hasFocus(); })) {
+        qWarning("Tab did not reach 确定");
+        return 1;
+    }
+    Key(QStringLiteral("Return"));
+    const auto uses = [&] {
+        return t
+            .value(QStringLiteral("SELECT FEnabledCount FROM TblAddCardCount WHERE FUserID = ? "
+                                  "AND FServiceID = ?"),
+                   {ids.wang, ids.wash})
+            .toInt();
+    };
+    if (!WaitFor([&] { return uses() == 5 && card->hasFocus(); })) {
+        qWarning("the top-up did not go through: %d uses", uses());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestCountTopUpX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keyboardOnly();
+};
+
+void TestCountTopUpX11::keyboardOnly()
+{
+    XvfbSession::Run(150, 60000);
+}
+
+XVFB_TEST_MAIN(TestCountTopUpX11, RunOnDisplay)
+
+#include "tst_counttopup_x11_gui.moc"
