@@ -4,7 +4,9 @@
 #include "Report.h"
 #include "app/Login.h"
 #include "app/MainRules.h"
+#include "countcards/ServiceItems.h"
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/ReportCriteria.h"
 #include "data/ShopSettings.h"
 #include "data/TextRules.h"
@@ -193,8 +195,8 @@ void ReadCases(Bench &bench, const Picks &picks)
     Report::Group(QStringLiteral("Member sale screens (TSaleForm, TSale3Form)"));
     bench.List(QStringLiteral("brands"), SaleLists::Brands(), Lines::AllRows);
     bench.List(QStringLiteral("categories"), SaleLists::Categories(), Lines::AllRows);
-    bench.List(QStringLiteral("shop assistants"), SaleLists::Daogou(), Lines::AllRows);
-    bench.List(QStringLiteral("shops"), SaleLists::Shops(QStringLiteral("0")), Lines::AllRows);
+    bench.List(QStringLiteral("shop assistants"), ShownShopAssistants(), Lines::AllRows);
+    bench.List(QStringLiteral("shops"), ShownStores(QStringLiteral("0")), Lines::AllRows);
     bench.Plain(QStringLiteral("discounts (LoadDiscounts)"),
                 [](Database &db) { return qint64(SaleLists::LoadDiscounts(db).values.size()); });
     bench.Plain(QStringLiteral("card check (MemberCard::Check)"), [&now](Database &db) {
@@ -224,7 +226,6 @@ void ReadCases(Bench &bench, const Picks &picks)
                Lines::AllRows);
 
     Report::Group(QStringLiteral("Recharge (TAddMoney_Frm)"));
-    bench.List(QStringLiteral("stores"), Recharge::Stores(QStringLiteral("0")), Lines::AllRows);
     bench.List(QStringLiteral("every recharge"), Recharge::History());
     bench.List(QStringLiteral("one card's recharges"), Recharge::CardHistory(picks.payerCard),
                Lines::AllRows);
@@ -241,6 +242,13 @@ void ReadCases(Bench &bench, const Picks &picks)
                Lines::AllRows);
     bench.Plain(QStringLiteral("member by card (Redemption::FindCard)"), [&picks](Database &db) {
         return Found(Redemption::FindCard(db, picks.payerCard).member.has_value());
+    });
+
+    Report::Group(QStringLiteral("Service items (TFrmServiceInfo)"));
+    bench.List(QStringLiteral("every item"), ServiceItems::List());
+    bench.List(QStringLiteral("shown items (top-up list)"), ServiceItems::Shown(), Lines::AllRows);
+    bench.Plain(QStringLiteral("item by code (ServiceItems::FindByCode)"), [](Database &db) {
+        return Found(ServiceItems::FindByCode(db, QStringLiteral("J1999")).has_value());
     });
 
     Report::Group(QStringLiteral("Catalogue (TFPro2)"));
@@ -331,10 +339,10 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
     const QDateTime now = QDateTime::currentDateTime();
     ShopSettings settings;
     settings.load(scratch);
-    const QString store = FirstOf(scratch, SaleLists::Shops(QStringLiteral("0"))).toString();
+    const QString store = FirstOf(scratch, ShownStores(QStringLiteral("0"))).toString();
     const QString brand = FirstOf(scratch, SaleLists::Brands()).toString();
     const QString category = FirstOf(scratch, SaleLists::Categories()).toString();
-    const QString daogou = FirstOf(scratch, SaleLists::Daogou()).toString();
+    const QString daogou = FirstOf(scratch, ShownShopAssistants()).toString();
     const int member = int(picks.payer);
 
     // One item as the sale screen fills it: list price, the discounted price
@@ -391,7 +399,7 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
                 throw std::runtime_error(done.refusal->message.toStdString());
             return qint64(checkout.bill.lines);
         });
-    const int storeId = FirstOf(scratch, Recharge::Stores(QStringLiteral("0"))).toInt();
+    const int storeId = FirstOf(scratch, ShownStores(QStringLiteral("0")), 1).toInt();
     bench.Write(
         QStringLiteral("recharge (Recharge::Run)"), scratch, [] {},
         [&] {

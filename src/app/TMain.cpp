@@ -3,8 +3,9 @@
 #include "app/TAboutUS.h"
 #include "app/TModiPwdForm.h"
 #include "backup/TFrmBackupDatabase.h"
-#include "countcards/TFrmServiceInfo.h"
 #include "context/AppInfo.h"
+#include "countcards/TFrmAddCardCount.h"
+#include "countcards/TFrmServiceInfo.h"
 #include "members/TCreateCard.h"
 #include "members/TMemberForm.h"
 #include "members/TModiMemberInfo.h"
@@ -399,6 +400,10 @@ void TMain::CountCardCommand(const QString &item)
 {
     if (item == QLatin1String("N7")) {
         ShowInFront(Kept(m_serviceInfo, m_ctx, this));
+        return;
+    }
+    if (item == QLatin1String("N8")) {
+        ShowInFront(Kept(m_addCardCount, m_ctx, this));
         return;
     }
     auto *action = findChild<QAction *>(item);

@@ -20,6 +20,7 @@ class TFrmSaleReturn;
 class TAddMoney_Frm;
 class TCashForm;
 class TFrmServiceInfo;
+class TFrmAddCardCount;
 class QLabel;
 class QToolButton;
 
@@ -109,4 +110,5 @@ private:
     TCashForm *m_cashForm = nullptr;
     // The count-card windows, made on first use and kept for the run.
     TFrmServiceInfo *m_serviceInfo = nullptr;
+    TFrmAddCardCount *m_addCardCount = nullptr;
 };

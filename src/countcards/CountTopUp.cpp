@@ -308,22 +308,3 @@ QStringList CountTopUp::BalanceIdColumns()
 {
     return {QStringLiteral("FUserID"), QStringLiteral("FServiceID")};
 }
-
-QuerySource CountTopUp::ShopAssistants()
-{
-    return {QStringLiteral("SELECT TRIM(DaoGouName), DaoGouID FROM SL_DaoGou "
-                           "WHERE DaoGouShow = '1' ORDER BY DaoGouID"),
-            {}};
-}
-
-QuerySource CountTopUp::Stores(const QString &dianMianId)
-{
-    const QString id = dianMianId.trimmed();
-    if (id != QLatin1String("0"))
-        return {QStringLiteral("SELECT TRIM(StoreName), StoreID FROM SL_Store "
-                               "WHERE StoreShow = '1' AND StoreID = ? ORDER BY StoreID"),
-                {id}};
-    return {QStringLiteral("SELECT TRIM(StoreName), StoreID FROM SL_Store WHERE StoreShow = '1' "
-                           "ORDER BY StoreID"),
-            {}};
-}

@@ -116,12 +116,6 @@ public:
     static QList<int> BalanceWidths();
     static QStringList BalanceIdColumns();
 
-    // The lists of the window (name, id): the shown shop assistants, and
-    // the stores the operator may pick (only the operator's own store when
-    // the login names one; "0": every store shown).
-    static QuerySource ShopAssistants();
-    static QuerySource Stores(const QString &dianMianId);
-
     // Longest texts the boxes take.
     static constexpr int MaxCardLength = 20;
     static constexpr int MaxCountLength = 5;

@@ -2,6 +2,7 @@
 
 #include "countcards/CountTopUp.h"
 #include "countcards/ServiceItems.h"
+#include "data/Lookups.h"
 #include "members/TFrmQueryUserInfo.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -222,8 +223,8 @@ void TFrmAddCardCount::LoadLists()
         FillComboBox(cbServiceName, m_ctx.db, ServiceItems::Shown());
         // Nothing chosen until the operator picks an item.
         cbServiceName->setCurrentIndex(-1);
-        FillComboBox(cbSalePerson, m_ctx.db, CountTopUp::ShopAssistants());
-        FillComboBox(cbStore, m_ctx.db, CountTopUp::Stores(m_ctx.session.login.MyDianMianID));
+        FillComboBox(cbSalePerson, m_ctx.db, ShownShopAssistants());
+        FillComboBox(cbStore, m_ctx.db, ShownStores(m_ctx.session.login.MyDianMianID));
     });
     // A filled list starts on its first entry.
     for (QComboBox *box : {cbSalePerson, cbStore})

@@ -97,3 +97,21 @@ int GetServiceIDByCard(Database &db, const QString &card)
     return GetObjID(db, QStringLiteral("TblServiceInfo"), QStringLiteral("FServiceCard"), card,
                     QStringLiteral("FID"));
 }
+
+QuerySource ShownStores(const QString &dianMianId)
+{
+    const QString id = dianMianId.trimmed();
+    const QString select = QStringLiteral("SELECT TRIM(StoreName), StoreID FROM SL_Store "
+                                          "WHERE StoreShow = '1' ");
+    const QString order = QStringLiteral("ORDER BY StoreID");
+    if (id != QLatin1String("0") && !id.isEmpty())
+        return {select + QStringLiteral("AND StoreID = ? ") + order, {id}};
+    return {select + order, {}};
+}
+
+QuerySource ShownShopAssistants()
+{
+    return {QStringLiteral("SELECT TRIM(DaoGouName), DaoGouID FROM SL_DaoGou "
+                           "WHERE DaoGouShow = '1' ORDER BY DaoGouID"),
+            {}};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/QuerySource.h"
+
 #include <QString>
 
 class Database;
@@ -24,3 +26,10 @@ int GetServiceIDByCard(Database &db, const QString &card);
 // refuse a name that does not resolve to exactly one row.
 int CountByName(Database &db, const QString &table, const QString &nameColumn,
                 const QString &value);
+
+// The drop-down lists of stores and shop assistants: (trimmed name, id) of
+// the shown rows, in the order entered. The stores are those the operator
+// may pick: every shown store when the login's store id is "0" (or empty),
+// else only that store.
+QuerySource ShownStores(const QString &dianMianId);
+QuerySource ShownShopAssistants();

@@ -1,6 +1,7 @@
 #include "sales/SaleLists.h"
 
 #include "data/Database.h"
+#include "data/Lookups.h"
 
 namespace SaleLists
 {
@@ -15,24 +16,6 @@ QuerySource Brands()
 QuerySource Categories()
 {
     return {QStringLiteral("SELECT TRIM(ProSortName) FROM SL_ProSort WHERE ProSortShow = '1' "
-                           "ORDER BY rowid"),
-            {}};
-}
-
-QuerySource Daogou()
-{
-    return {QStringLiteral("SELECT TRIM(DaoGouName) FROM SL_DaoGou WHERE DaoGouShow = '1' "
-                           "ORDER BY rowid"),
-            {}};
-}
-
-QuerySource Shops(const QString &dianMianId)
-{
-    if (dianMianId.trimmed() != QLatin1String("0") && !dianMianId.trimmed().isEmpty())
-        return {QStringLiteral("SELECT TRIM(StoreName) FROM SL_Store WHERE StoreShow = '1' AND "
-                               "StoreID = ? ORDER BY rowid"),
-                {dianMianId.trimmed().toLongLong()}};
-    return {QStringLiteral("SELECT TRIM(StoreName) FROM SL_Store WHERE StoreShow = '1' "
                            "ORDER BY rowid"),
             {}};
 }
@@ -73,7 +56,7 @@ std::optional<ScannedProduct> ProductByCode(Database &db, const QString &code)
 
 bool HasShop(Database &db, const QString &dianMianId)
 {
-    const QuerySource shops = Shops(dianMianId);
+    const QuerySource shops = ShownStores(dianMianId);
     return db.exec(shops.sql, shops.binds).next();
 }
 

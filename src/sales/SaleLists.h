@@ -14,10 +14,6 @@ namespace SaleLists
 
 QuerySource Brands();     // SL_Brand, shown brands
 QuerySource Categories(); // SL_ProSort, shown categories
-QuerySource Daogou();     // SL_DaoGou, shown shop assistants
-// The shops this copy works for: every shown shop when the operator's shop
-// id is "0", else only that shop.
-QuerySource Shops(const QString &dianMianId);
 
 // The discount factors and the one preselected: the last row marked
 // selected, or the first when none is.

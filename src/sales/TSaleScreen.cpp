@@ -1,5 +1,6 @@
 #include "sales/TSaleScreen.h"
 
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
 #include "members/MemberPanelWidget.h"
@@ -252,7 +253,7 @@ void TSaleScreen::FormOnShow()
 void TSaleScreen::FillDaogouAndDiscountLists()
 {
     Guarded(m_ctx.prompter, [&] {
-        FillComboBox(ComboBox3, m_ctx.db, SaleLists::Daogou());
+        FillComboBox(ComboBox3, m_ctx.db, ShownShopAssistants());
         ComboBox3->setCurrentIndex(ComboBox3->count() > 0 ? 0 : -1);
         const SaleLists::Discounts d = SaleLists::LoadDiscounts(m_ctx.db);
         ComboBox5->clear();
@@ -265,7 +266,7 @@ bool TSaleScreen::FillShopList()
 {
     bool any = false;
     Guarded(m_ctx.prompter, [&] {
-        FillComboBox(ComboBox4, m_ctx.db, SaleLists::Shops(m_ctx.session.login.MyDianMianID));
+        FillComboBox(ComboBox4, m_ctx.db, ShownStores(m_ctx.session.login.MyDianMianID));
         ComboBox4->setCurrentIndex(ComboBox4->count() > 0 ? 0 : -1);
         any = ComboBox4->count() > 0;
     });

@@ -62,17 +62,6 @@ QuerySource Recharge::CardHistory(const QString &card)
     return {HistoryColumns + QStringLiteral("WHERE User_Card = ? ") + NewestFirst, {card}};
 }
 
-QuerySource Recharge::Stores(const QString &dianMianId)
-{
-    if (dianMianId != QLatin1String("0"))
-        return {QStringLiteral("SELECT StoreID, StoreName FROM SL_Store "
-                               "WHERE StoreShow = '1' AND StoreID = ? ORDER BY StoreID"),
-                {dianMianId.trimmed()}};
-    return {QStringLiteral("SELECT StoreID, StoreName FROM SL_Store WHERE StoreShow = '1' "
-                           "ORDER BY StoreID"),
-            {}};
-}
-
 bool Recharge::IsAmountText(const QString &text)
 {
     for (const QChar c : text) {

@@ -66,9 +66,6 @@ public:
     static QuerySource History();
     // One card's history, newest first.
     static QuerySource CardHistory(const QString &card);
-    // The stores the operator may pick (id, name): only the operator's own
-    // store when the login names one ("0": every store shown).
-    static QuerySource Stores(const QString &dianMianId);
 
     // True when every character is a digit, '-' or '.' (the empty text too):
     // what the amount box may hold.

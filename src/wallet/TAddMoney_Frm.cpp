@@ -1,5 +1,6 @@
 #include "wallet/TAddMoney_Frm.h"
 
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 #include "export/ExcelExport.h"
 #include "members/MemberPanelWidget.h"
@@ -180,11 +181,8 @@ void TAddMoney_Frm::NewBillNo()
 void TAddMoney_Frm::LoadStores()
 {
     cbStore->clear();
-    const QuerySource stores = Recharge::Stores(m_ctx.session.login.MyDianMianID);
     const bool read = Guarded(m_ctx.prompter, [&] {
-        QSqlQuery q = m_ctx.db.exec(stores.sql, stores.binds);
-        while (q.next())
-            cbStore->addItem(q.value(1).toString().trimmed(), q.value(0).toInt());
+        FillComboBox(cbStore, m_ctx.db, ShownStores(m_ctx.session.login.MyDianMianID));
     });
     if (!read)
         return;

@@ -142,6 +142,8 @@ void TestMain::commandsOpenTheirWindows_data()
                                << "TFTongji" << true;
     QTest::newRow("计次项目定义 menu") << "N7"
                                        << "TFrmServiceInfo" << false;
+    QTest::newRow("计次卡充次 menu") << "N8"
+                                     << "TFrmAddCardCount" << false;
 }
 
 void TestMain::commandsOpenTheirWindows()

@@ -1,5 +1,6 @@
 #include "countcards/CountTopUp.h"
 #include "countcards/TopUpFixture.h"
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
@@ -701,7 +702,7 @@ void TestCountTopUp::lists_data()
     QTest::newRow("the operator's shop") << "2" << QStringList{"二分店"};
     QTest::newRow("blanks around") << " 2 " << QStringList{"二分店"};
     QTest::newRow("a hidden shop") << "3" << QStringList{};
-    QTest::newRow("no shop named") << "" << QStringList{};
+    QTest::newRow("no shop named") << "" << QStringList{"总店", "二分店"};
 }
 
 void TestCountTopUp::lists()
@@ -719,10 +720,9 @@ void TestCountTopUp::lists()
     for (const QString &name : stores)
         expected << QStringLiteral("%1=%2").arg(name).arg(
             name == QStringLiteral("总店") ? ids.headStore : ids.secondStore);
-    QCOMPARE(read(CountTopUp::Stores(dianMianId)), expected);
-    QCOMPARE(read(CountTopUp::ShopAssistants()),
-             (QStringList{QStringLiteral("张丽=%1").arg(ids.zhang),
-                          QStringLiteral("李强=%1").arg(ids.qiang)}));
+    QCOMPARE(read(ShownStores(dianMianId)), expected);
+    QCOMPARE(read(ShownShopAssistants()), (QStringList{QStringLiteral("张丽=%1").arg(ids.zhang),
+                                                       QStringLiteral("李强=%1").arg(ids.qiang)}));
 }
 
 namespace

@@ -1,3 +1,4 @@
+#include "data/Lookups.h"
 #include "members/MemberAccount.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
@@ -524,14 +525,14 @@ void TestRecharge::stores()
     TestDatabase t(TestDatabase::Content::Demo);
     t.db.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES ('三分店', '0')"));
     t.db.exec(QStringLiteral("INSERT INTO SL_Store (StoreName) VALUES ('四分店')"));
-    const QuerySource s = Recharge::Stores(dianMian);
+    const QuerySource s = ShownStores(dianMian);
     QSqlQuery q = t.db.exec(s.sql, s.binds);
     QStringList got;
     while (q.next()) {
-        got << q.value(1).toString();
-        QCOMPARE(q.value(0).toInt(),
+        got << q.value(0).toString();
+        QCOMPARE(q.value(1).toInt(),
                  t.value(QStringLiteral("SELECT StoreID FROM SL_Store WHERE StoreName = ?"),
-                         {q.value(1)})
+                         {q.value(0)})
                      .toInt());
     }
     QCOMPARE(got, names);
