@@ -1,0 +1,233 @@
+#include "countcards/CountConsumption.h"
+
+#include "data/Database.h"
+#include "data/TextRules.h"
+
+namespace
+{
+
+CountConsumptionResult Refused(const QString &message, const QString &focus)
+{
+    CountConsumptionResult r;
+    r.refusal = Refusal{message, focus};
+    return r;
+}
+
+const QString CodeBox = QStringLiteral("edtServiceCard");
+const QString CountBox = QStringLiteral("edtSaleCount");
+
+const QString BalanceColumns = QStringLiteral(
+    "SELECT User_Name AS 会员名称, FServiceName AS 计次项目, FEnabledCount AS 可用次数, "
+    "FCount AS 总次数, FPayMoney AS 交费金额, FDate AS 交费日期, FScore AS 积分, "
+    "FBeforeCount AS 充次前次数, FMemo AS 备注, FUserID, FServiceID FROM ServiceView ");
+
+QString Stamp(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+bool Exists(Database &db, const QString &sql, qint64 id)
+{
+    return db.exec(sql, {id}).next();
+}
+
+// " AND column contains text": the text searched as it stands; a typed '
+// also finds the ’ the windows store it as.
+void AddContains(QString &sql, QVariantList &binds, const QString &column, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    const QString like = column + QStringLiteral(" LIKE ?") + LikeEscape;
+    const QString stored = ReplaceQuote(text);
+    if (stored == text) {
+        sql += QStringLiteral(" AND ") + like;
+        binds << QStringLiteral("%") + LikeEscaped(text) + QStringLiteral("%");
+        return;
+    }
+    sql += QStringLiteral(" AND (") + like + QStringLiteral(" OR ") + like + QStringLiteral(")");
+    binds << QStringLiteral("%") + LikeEscaped(text) + QStringLiteral("%")
+          << QStringLiteral("%") + LikeEscaped(stored) + QStringLiteral("%");
+}
+
+} // namespace
+
+QString CountConsumption::BillNo(const QDate &date, qint64 rows)
+{
+    return QString::number(date.year()) + QString::number(date.month()) +
+           QString::number(date.day()) + QString::number(rows + 1);
+}
+
+QString CountConsumption::NextBillNo(Database &db, const QDate &date)
+{
+    return BillNo(
+        date,
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0).toLongLong());
+}
+
+ParsedUses CountConsumption::ParseUses(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    ParsedUses parsed;
+    if (text.isEmpty())
+        parsed.refusal = Refusal{QStringLiteral("请录入当前消费次数!"), CountBox};
+    else if (!IsDigitsText(text))
+        parsed.refusal = Refusal{QStringLiteral("当前消费次数只能为数字!"), CountBox};
+    else if (text.size() > MaxUsesLength)
+        parsed.refusal = Refusal{QStringLiteral("当前消费次数不能超过5位!"), CountBox};
+    else
+        parsed.uses = text.toInt();
+    return parsed;
+}
+
+std::optional<CountBalance> CountConsumption::FindBalance(Database &db, qint64 memberId,
+                                                          qint64 serviceId)
+{
+    // One row per member and item; should an old file hold two, the first
+    // is the one shown and the one consumed.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FEnabledCount, FScore FROM TblAddCardCount "
+                                         "WHERE FUserID = ? AND FServiceID = ? ORDER BY FID "
+                                         "LIMIT 1"),
+                          {memberId, serviceId});
+    if (!q.next())
+        return std::nullopt;
+    CountBalance b;
+    b.id = q.value(0).toLongLong();
+    b.enabled = q.value(1).toInt();
+    b.score = q.value(2).toInt();
+    return b;
+}
+
+ServiceScan CountConsumption::Scan(Database &db, qint64 memberId, const QString &typedCode)
+{
+    ServiceScan scan;
+    if (typedCode.trimmed().isEmpty()) {
+        scan.refusal =
+            Refusal{QStringLiteral("服务项目代码不能为空,请先录入服务项目代码!"), CodeBox};
+        return scan;
+    }
+    const std::optional<ServiceItem> item = ServiceItems::FindByCode(db, typedCode);
+    if (!item) {
+        scan.refusal = Refusal{QStringLiteral("录入的服务项目代码不存在,请查看服务项目定义屏幕中"
+                                              "是否定义了该服务项目!"),
+                               CodeBox};
+        return scan;
+    }
+    const std::optional<CountBalance> balance = FindBalance(db, memberId, item->id);
+    if (!balance) {
+        scan.refusal = Refusal{NoBalanceMessage(), CodeBox};
+        return scan;
+    }
+    scan.item = *item;
+    scan.balance = *balance;
+    return scan;
+}
+
+CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
+{
+    if (r.uses < 0)
+        return Refused(QStringLiteral("当前消费次数只能为数字!"), CountBox);
+
+    // From the first check to the last write one transaction: the uses
+    // left are those stored now, and no other till writes in between.
+    Transaction tx(m_db);
+    if (!MemberAccount(m_db, r.memberId).exists())
+        return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能消费！"),
+                       QStringLiteral("edtUserCard"));
+    if (!Exists(m_db, QStringLiteral("SELECT 1 FROM SL_DaoGou WHERE DaoGouID = ?"), r.daogouId))
+        return Refused(QStringLiteral("所选销售员已不存在，请重新选择销售员！"),
+                       QStringLiteral("cbSalePerson"));
+    if (!Exists(m_db, QStringLiteral("SELECT 1 FROM SL_Store WHERE StoreID = ?"), r.storeId))
+        return Refused(QStringLiteral("所选门店已不存在，请重新选择门店！"),
+                       QStringLiteral("cbStore"));
+    const std::optional<ServiceItem> item = ServiceItems::FindByCode(m_db, r.serviceCode);
+    if (!item)
+        return Refused(QStringLiteral("录入的服务项目代码不正确,请核对录入!"), CodeBox);
+    const std::optional<CountBalance> balance = FindBalance(m_db, r.memberId, item->id);
+    if (!balance)
+        return Refused(NoBalanceMessage(), CodeBox);
+    if (r.uses > balance->enabled)
+        return Refused(OverLimitMessage(), CountBox);
+
+    const QString at = Stamp(r.now);
+    // Text columns are NOT NULL: nothing typed is stored as ''.
+    const QString cleaned = CleanText(r.memo);
+    const QString memo = cleaned.isNull() ? QStringLiteral("") : cleaned;
+    const QString billNo = r.billNo.isNull() ? QStringLiteral("") : r.billNo;
+    const QVariantList values = {billNo,    r.memberId, item->id, r.uses, r.daogouId,
+                                 r.storeId, r.adminId,  at,       memo};
+    CountConsumptionResult done;
+    done.historyId = WriteStep(QStringLiteral("更新计次消费历史记录时异常,错误SQL如下："), [&] {
+        return m_db.insert(
+            QStringLiteral("INSERT INTO TblCardCountSaleHistory (FBillNo, FUserID, FServiceID, "
+                           "FCount, FDaoGouID, FStoreID, FAdminID, FDate, FMemo) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            values);
+    });
+    done.saleId = WriteStep(QStringLiteral("添加消费记录时异常, 错误SQL如下:"), [&] {
+        return m_db.insert(
+            QStringLiteral("INSERT INTO TblCardCountSale (FBillNo, FUserID, FServiceID, FCount, "
+                           "FDaoGouID, FStoreID, FAdminID, FDate, FMemo) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            values);
+    });
+    WriteStep(QStringLiteral("更新计次记录时异常,错误SQL如下:"), [&] {
+        const int rows = m_db.update(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = "
+                                                    "FEnabledCount - ? WHERE FID = ?"),
+                                     {r.uses, balance->id});
+        if (rows != 1)
+            throw DbError(QStringLiteral("计次记录已不存在。"));
+    });
+    tx.commit();
+
+    done.balanceId = balance->id;
+    done.serviceId = item->id;
+    done.uses = {balance->enabled, balance->enabled - r.uses};
+    return done;
+}
+
+QuerySource CountConsumption::Balances(qint64 memberId)
+{
+    return {BalanceColumns + QStringLiteral("WHERE FUserID = ? ORDER BY FID"), {memberId}};
+}
+
+QuerySource CountConsumption::EmptyBalances()
+{
+    return {BalanceColumns + QStringLiteral("WHERE FUserID = -1"), {}};
+}
+
+QuerySource CountConsumption::ServiceList(qint64 memberId, const QString &code, const QString &name)
+{
+    QuerySource source{QStringLiteral("SELECT FID AS 序号, FServiceCard AS 计次项目代码, "
+                                      "FServiceName AS 计次项目名称, FMemo AS 备注, FServiceID "
+                                      "FROM QueryServiceView WHERE FShowed = 1 AND FUserID = ?"),
+                       {memberId}};
+    AddContains(source.sql, source.binds, QStringLiteral("FServiceCard"), code.trimmed());
+    AddContains(source.sql, source.binds, QStringLiteral("FServiceName"), name.trimmed());
+    source.sql += QStringLiteral(" ORDER BY FID");
+    return source;
+}
+
+QuerySource CountConsumption::SalePersons()
+{
+    return {QStringLiteral("SELECT DaoGouName, DaoGouID FROM SL_DaoGou ORDER BY DaoGouID"), {}};
+}
+
+QuerySource CountConsumption::Stores()
+{
+    return {QStringLiteral("SELECT StoreName, StoreID FROM SL_Store ORDER BY StoreID"), {}};
+}
+
+QString CountConsumption::QuestionAfterSale()
+{
+    return QStringLiteral("结算成功,是否继续消费？");
+}
+
+QString CountConsumption::OverLimitMessage()
+{
+    return QStringLiteral("您的消费次数不能超过可用次数,请及时充次!");
+}
+
+QString CountConsumption::NoBalanceMessage()
+{
+    return QStringLiteral("录入的服务项目没有充次记录!");
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "countcards/ServiceItems.h"
+#include "data/QuerySource.h"
+#include "data/Refusal.h"
+#include "members/MemberAccount.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// A consumption as the count-card consumption window hands it over: the
+// member it loaded, the item code in its code box, the uses it parsed, the
+// shop assistant and store picked, the bill number of this showing, who
+// and when.
+struct CountConsumptionRequest {
+    qint64 memberId = 0;
+    QString serviceCode; // the code box as typed (blanks and quotes cleaned here)
+    int uses = 0;        // uses consumed; 0 is a consumption too
+    int daogouId = 0;    // SL_DaoGou.DaoGouID of the shop assistant picked
+    int storeId = 0;     // SL_Store.StoreID of the store picked
+    int adminId = 0;     // the logged-in operator
+    QString billNo;
+    QString memo; // the remark as typed
+    QDateTime now;
+};
+
+struct CountConsumptionResult {
+    std::optional<Refusal> refusal; // set: nothing was written
+    qint64 historyId = 0;           // the new TblCardCountSaleHistory row
+    qint64 saleId = 0;              // the new TblCardCountSale row
+    qint64 balanceId = 0;           // the TblAddCardCount row lowered
+    qint64 serviceId = 0;
+    AccountChange<int> uses; // the member's uses left of the item before and after
+};
+
+// One balance of a member: the uses left of one service item.
+struct CountBalance {
+    qint64 id = 0;   // TblAddCardCount.FID
+    int enabled = 0; // FEnabledCount, the uses left
+    int score = 0;   // FScore, the points recorded at the first top-up
+};
+
+// What 扫码 found for a typed item code: the item and the member's
+// balance of it, or why not.
+struct ServiceScan {
+    std::optional<Refusal> refusal;
+    ServiceItem item;
+    CountBalance balance;
+};
+
+// The count box parsed once: the uses, or why the text is refused.
+struct ParsedUses {
+    std::optional<int> uses;
+    std::optional<Refusal> refusal;
+};
+
+// The count consumption (计次卡消费): takes uses of one service item off a
+// member's balance, writing the history row, the consumption record and
+// the lower balance in one transaction. The uses left are read inside it,
+// so a double click or a second till can never take them below what is
+// stored. A refusal writes nothing; a database failure throws DbError
+// (with the failing write's message in front) and leaves everything as it
+// was.
+class CountConsumption
+{
+public:
+    explicit CountConsumption(Database &db) : m_db(db) {}
+
+    CountConsumptionResult Run(const CountConsumptionRequest &request);
+
+    // Longest texts the window's boxes take.
+    static constexpr int MaxCardLength = 20;
+    static constexpr int MaxCodeLength = 20;
+    static constexpr int MaxUsesLength = 5;
+    static constexpr int MaxMemoLength = 250;
+
+    // The bill number of the consumptions of one showing of the window on
+    // `date` when `rows` consumption records are on file: year, month and
+    // day as plain numbers (no leading zeros), then rows + 1.
+    static QString BillNo(const QDate &date, qint64 rows);
+    // The bill number the window shows on `date`. Throws DbError.
+    static QString NextBillNo(Database &db, const QDate &date);
+
+    // The count box: digits only, at most five of them, blanks around
+    // ignored; empty is refused (focus edtSaleCount).
+    static ParsedUses ParseUses(const QString &typed);
+
+    // 扫码: the item of the typed code (blanks around ignored, quotes as
+    // stored) and the member's balance of it. Refused: an empty code, an
+    // unknown code, an item the member holds no uses of (focus
+    // edtServiceCard). Throws DbError.
+    static ServiceScan Scan(Database &db, qint64 memberId, const QString &typedCode);
+    // The member's balance of one item; nothing when there is none.
+    static std::optional<CountBalance> FindBalance(Database &db, qint64 memberId, qint64 serviceId);
+
+    // The member's balances with the grid's nine titles (会员名称 ... 备注),
+    // then the hidden FUserID and FServiceID.
+    static QuerySource Balances(qint64 memberId);
+    // The same columns without a row.
+    static QuerySource EmptyBalances();
+    // The picker's list: the member's balances of shown items (序号,
+    // 计次项目代码, 计次项目名称, 备注, then the hidden FServiceID), narrowed
+    // to codes and names containing the typed texts (searched as typed:
+    // %, _ and quotes are no wildcards; a quote also finds the ’ it is
+    // stored as).
+    static QuerySource ServiceList(qint64 memberId, const QString &code = QString(),
+                                   const QString &name = QString());
+    // Every shop assistant and every store, as (name, id).
+    static QuerySource SalePersons();
+    static QuerySource Stores();
+
+    static QString QuestionAfterSale();
+    static QString OverLimitMessage();
+    static QString NoBalanceMessage();
+
+private:
+    Database &m_db;
+};

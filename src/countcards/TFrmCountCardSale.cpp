@@ -1,0 +1,533 @@
+#include "countcards/TFrmCountCardSale.h"
+
+#include "context/AppInfo.h"
+#include "countcards/CountConsumption.h"
+#include "countcards/ServiceItems.h"
+#include "countcards/TFrmQueryService.h"
+#include "data/TextRules.h"
+#include "members/MemberPanelWidget.h"
+#include "members/MemoWidget.h"
+#include "widgets/DataGridWidget.h"
+#include "widgets/FormWidget.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace
+{
+
+// Every column of the balances grid is 80 pixels wide.
+const QList<int> BalanceWidths = {80, 80, 80, 80, 80, 80, 80, 80, 80};
+// The hidden trailing columns that lead a row back to its member and item.
+const QString MemberIdColumn = QStringLiteral("FUserID");
+const QString ServiceIdColumn = QStringLiteral("FServiceID");
+
+QList<MemberPanelField> CountSaleFields()
+{
+    using F = MemberField;
+    const QString colon = QStringLiteral(":");
+    return {
+        {QStringLiteral("lbl_CardNo"), QStringLiteral("卡号："), F::Card, 0, 0},
+        {QStringLiteral("lbl_Name"), QStringLiteral("姓名："), F::Name, 0, 1},
+        {QStringLiteral("lbl_Gender"), QStringLiteral("性别："), F::Sex, 0, 2},
+        {QStringLiteral("lbl_JiFen"), QStringLiteral("积分："), F::Points, 1, 0},
+        {QStringLiteral("lbl_SalePrice"), QStringLiteral("消费金额："), F::Spending, 1, 1},
+        {QStringLiteral("lbl_ChuZhiJinE"), QStringLiteral("储值金额："), F::Balance, 1, 2},
+        {QStringLiteral("lbl_Job"), QStringLiteral("职业："), F::Work, 2, 0},
+        {QStringLiteral("lbl_Mobi"), QStringLiteral("电话："), F::Mobi, 2, 1},
+        {QStringLiteral("lbl_Tel"), QStringLiteral("手机："), F::Tel, 2, 2},
+        // The free member fields carry the program's own captions.
+        {QStringLiteral("lblLikeColor"), AppInfo::MemberFieldCaption1 + colon, F::LikeColor, 3, 0,
+         1, QStringLiteral("lblLikeColorCaption")},
+        {QStringLiteral("lblYaoWei"), AppInfo::MemberFieldCaption3 + colon, F::Yaowei, 3, 1, 1,
+         QStringLiteral("lblYaoWeiCaption")},
+        {QStringLiteral("lblSize"), AppInfo::MemberFieldCaption2 + colon, F::Size, 3, 2, 1,
+         QStringLiteral("lblSizeCaption")},
+        {QStringLiteral("lbl_Address"), QStringLiteral("地址："), F::Address, 4, 0, 5},
+        {QStringLiteral("lbl_Memo"), QStringLiteral("备注："), F::Other, 5, 0, 5},
+    };
+}
+
+bool IsEnter(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("TFrmCountCardSale"));
+    setWindowTitle(QStringLiteral("计次卡消费"));
+
+    auto *heading = new QLabel(QStringLiteral("计次卡消费"), this);
+    heading->setObjectName(QStringLiteral("lblTitle"));
+    QFont big = heading->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    heading->setFont(big);
+    auto *billCaption = new QLabel(QStringLiteral("单据号："), this);
+    lblBillNo = new QLabel(this);
+    lblBillNo->setObjectName(QStringLiteral("lblBillNo"));
+    lblBillNo->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    lblBillNo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *headRow = new QHBoxLayout;
+    headRow->addWidget(heading);
+    headRow->addStretch();
+    headRow->addWidget(billCaption);
+    headRow->addWidget(lblBillNo);
+
+    // 会员卡信息录入区: the card and its two buttons.
+    auto *cardGroup = new QGroupBox(QStringLiteral("  会员卡信息录入区  "), this);
+    cardGroup->setObjectName(QStringLiteral("GroupBox1"));
+    edtUserCard = MakeLineEdit(cardGroup, "edtUserCard", CountConsumption::MaxCardLength);
+    edtUserCard->setToolTip(QStringLiteral("输入完毕后,直接回车即可继续操作。"));
+    btnOk = MakeButton(cardGroup, "btnOk", QStringLiteral("确定(&O)"));
+    btnCancel = MakeButton(cardGroup, "btnCancel", QStringLiteral("取消(&C)"));
+    auto *cardRow = new QHBoxLayout(cardGroup);
+    cardRow->addWidget(Caption(QStringLiteral("会员卡号："), edtUserCard, cardGroup));
+    cardRow->addWidget(edtUserCard, 1);
+    cardRow->addWidget(btnOk);
+    cardRow->addWidget(btnCancel);
+
+    // 基本信息: the member loaded.
+    MemberInfo = new MemberPanel(CountSaleFields(), this, MemberPanel::Style::Labels,
+                                 QStringLiteral("基本信息："));
+
+    // 消费区: the item, the uses and who sold them.
+    auto *saleGroup = new QGroupBox(QStringLiteral("  消费区  "), this);
+    saleGroup->setObjectName(QStringLiteral("GroupBox2"));
+    edtServiceCard = MakeLineEdit(saleGroup, "edtServiceCard", CountConsumption::MaxCodeLength);
+    edtServiceCard->setToolTip(QStringLiteral("输入完毕后,直接回车即可继续操作。"));
+    btnScan = MakeButton(saleGroup, "btnScan", QStringLiteral("扫码"));
+    btnQuery = MakeButton(saleGroup, "btnQuery", QStringLiteral("手工录入"));
+    edtEnabledCount = MakeLineEdit(saleGroup, "edtEnabledCount", 10);
+    edtEnabledCount->setReadOnly(true);
+    edtScore = MakeLineEdit(saleGroup, "edtScore", 10);
+    edtScore->setReadOnly(true);
+    edtSaleCount = MakeLineEdit(saleGroup, "edtSaleCount", CountConsumption::MaxUsesLength);
+    cbSalePerson = new QComboBox(saleGroup);
+    cbSalePerson->setObjectName(QStringLiteral("cbSalePerson"));
+    cbStore = new QComboBox(saleGroup);
+    cbStore->setObjectName(QStringLiteral("cbStore"));
+    mmOther = new MemoWidget(CountConsumption::MaxMemoLength, saleGroup);
+    mmOther->setObjectName(QStringLiteral("mmOther"));
+    mmOther->setFixedHeight(60);
+    btnSale = MakeButton(saleGroup, "btnSale", QStringLiteral("确认消费"));
+    btnCancelSale = MakeButton(saleGroup, "btnCancelSale", QStringLiteral("取消消费"));
+    btnClose = MakeButton(saleGroup, "btnClose", QStringLiteral("  关  闭  "));
+
+    auto *saleForm = new QGridLayout(saleGroup);
+    saleForm->addWidget(Caption(QStringLiteral("服务项目代码："), edtServiceCard, saleGroup), 0, 0);
+    saleForm->addWidget(edtServiceCard, 0, 1);
+    saleForm->addWidget(btnScan, 0, 2);
+    saleForm->addWidget(btnQuery, 0, 3);
+    saleForm->addWidget(Caption(QStringLiteral("可用次数："), edtEnabledCount, saleGroup), 1, 0);
+    saleForm->addWidget(edtEnabledCount, 1, 1);
+    // The points of the balance are loaded but not shown.
+    auto *scoreCaption = Caption(QStringLiteral("积分："), edtScore, saleGroup);
+    scoreCaption->setObjectName(QStringLiteral("lblScore"));
+    saleForm->addWidget(scoreCaption, 1, 2);
+    saleForm->addWidget(edtScore, 1, 3);
+    scoreCaption->hide();
+    edtScore->hide();
+    saleForm->addWidget(Caption(QStringLiteral("当前消费次数："), edtSaleCount, saleGroup), 2, 0);
+    saleForm->addWidget(edtSaleCount, 2, 1);
+    saleForm->addWidget(Caption(QStringLiteral("销售员："), cbSalePerson, saleGroup), 3, 0);
+    saleForm->addWidget(cbSalePerson, 3, 1, 1, 3);
+    saleForm->addWidget(Caption(QStringLiteral("门店："), cbStore, saleGroup), 4, 0);
+    saleForm->addWidget(cbStore, 4, 1, 1, 3);
+    auto *memoCaption = Caption(QStringLiteral("备注："), mmOther, saleGroup);
+    memoCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    saleForm->addWidget(memoCaption, 5, 0);
+    saleForm->addWidget(mmOther, 5, 1, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSale);
+    buttons->addWidget(btnCancelSale);
+    buttons->addWidget(btnClose);
+    saleForm->addLayout(buttons, 6, 0, 1, 4);
+    saleForm->setColumnStretch(1, 1);
+
+    // 客户计次项目: the member's balances.
+    auto *gridGroup = new QGroupBox(QStringLiteral("  客户计次项目  "), this);
+    gridGroup->setObjectName(QStringLiteral("GroupBox3"));
+    DBGrid1 = new DataGridWidget(gridGroup);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    auto *gridLayout = new QVBoxLayout(gridGroup);
+    gridLayout->setContentsMargins(4, 4, 4, 4);
+    gridLayout->addWidget(DBGrid1);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    auto *panel = new QLabel(QStringLiteral("百纳软件"), StatusBar1);
+    panel->setObjectName(QStringLiteral("StatusPanel1"));
+    panel->setAlignment(Qt::AlignCenter);
+    StatusBar1->addWidget(panel, 1);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(cardGroup);
+    left->addWidget(MemberInfo, 1);
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 3);
+    top->addWidget(saleGroup, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 0);
+    layout->addLayout(headRow);
+    layout->addLayout(top);
+    layout->addWidget(gridGroup, 1);
+    layout->addWidget(StatusBar1);
+    setFixedSize(960, 660);
+
+    setTabOrder(edtUserCard, btnOk);
+    setTabOrder(btnOk, btnCancel);
+    setTabOrder(btnCancel, edtServiceCard);
+    setTabOrder(edtServiceCard, btnScan);
+    setTabOrder(btnScan, btnQuery);
+    setTabOrder(btnQuery, edtSaleCount);
+    setTabOrder(edtSaleCount, cbSalePerson);
+    setTabOrder(cbSalePerson, cbStore);
+    setTabOrder(cbStore, mmOther);
+    setTabOrder(mmOther, btnSale);
+    setTabOrder(btnSale, btnCancelSale);
+    setTabOrder(btnCancelSale, btnClose);
+    setTabOrder(btnClose, DBGrid1);
+    edtEnabledCount->setFocusPolicy(Qt::NoFocus);
+
+    for (QLineEdit *box : {edtUserCard, edtServiceCard, edtSaleCount})
+        box->installEventFilter(this);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmCountCardSale::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TFrmCountCardSale::btnCancelClick);
+    connect(btnScan, &QPushButton::clicked, this, &TFrmCountCardSale::btnScanClick);
+    connect(btnQuery, &QPushButton::clicked, this, &TFrmCountCardSale::btnQueryClick);
+    connect(btnSale, &QPushButton::clicked, this, &TFrmCountCardSale::btnSaleClick);
+    connect(btnCancelSale, &QPushButton::clicked, this, &TFrmCountCardSale::btnCancelSaleClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(DBGrid1, &DataGridWidget::rowActivated, this, &TFrmCountCardSale::DBGrid1DblClick);
+    connect(&m_ctx.notices, &ChangeNotices::countCardsChanged, this,
+            &TFrmCountCardSale::countCardsChanged);
+}
+
+void TFrmCountCardSale::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    CenterOnScreen(this);
+    FormShow();
+}
+
+void TFrmCountCardSale::FormShow()
+{
+    cbSalePerson->clear();
+    cbStore->clear();
+    ClearMember();
+    ResetSaleFields();
+    ShowBalances(CountConsumption::EmptyBalances());
+    FillLists();
+    NewBillNo();
+    edtUserCard->clear();
+    edtUserCard->setFocus();
+}
+
+void TFrmCountCardSale::FillLists()
+{
+    Guarded(m_ctx.prompter, [&] {
+        FillComboBox(cbSalePerson, m_ctx.db, CountConsumption::SalePersons());
+        FillComboBox(cbStore, m_ctx.db, CountConsumption::Stores());
+    });
+    // Nobody and no store chosen until the operator picks them (or the
+    // consumption fields are reset).
+    cbSalePerson->setCurrentIndex(-1);
+    cbStore->setCurrentIndex(-1);
+}
+
+void TFrmCountCardSale::NewBillNo()
+{
+    QString billNo;
+    if (Guarded(m_ctx.prompter,
+                [&] { billNo = CountConsumption::NextBillNo(m_ctx.db, m_ctx.clock.today()); }))
+        m_billNo = billNo;
+    lblBillNo->setText(m_billNo);
+}
+
+void TFrmCountCardSale::ShowBalances(const QuerySource &source)
+{
+    Guarded(m_ctx.prompter, [&] { DBGrid1->setSource(m_ctx.db, source); });
+    LayoutGrid();
+}
+
+void TFrmCountCardSale::LayoutGrid()
+{
+    // Titles centred (the grid's own heading), cells left-aligned.
+    DBGrid1->setColumnWidths(BalanceWidths);
+    for (const QString &hidden : {MemberIdColumn, ServiceIdColumn}) {
+        const int column = DBGrid1->columnOf(hidden);
+        if (column >= 0)
+            DBGrid1->setColumnHidden(column, true);
+    }
+}
+
+void TFrmCountCardSale::showMember(const Member &member)
+{
+    m_member = member;
+    MemberInfo->ShowMember(member);
+    // The free fields show trimmed.
+    const std::pair<const char *, QString> free[] = {
+        {"lblLikeColor", member.likeColor}, {"lblYaoWei", member.yaowei}, {"lblSize", member.size}};
+    for (const auto &[name, text] : free) {
+        if (auto *label = MemberInfo->findChild<QLabel *>(QLatin1String(name)))
+            label->setText(text.trimmed());
+    }
+    ShowBalances(CountConsumption::Balances(member.id));
+}
+
+void TFrmCountCardSale::ClearMember()
+{
+    m_member.reset();
+    MemberInfo->Clear();
+}
+
+void TFrmCountCardSale::ResetSaleFields()
+{
+    edtServiceCard->clear();
+    edtEnabledCount->setText(QStringLiteral("0"));
+    edtScore->setText(QStringLiteral("0"));
+    edtSaleCount->setText(QStringLiteral("0"));
+    if (cbSalePerson->count() > 0)
+        cbSalePerson->setCurrentIndex(0);
+    if (cbStore->count() > 0)
+        cbStore->setCurrentIndex(0);
+    mmOther->clear();
+}
+
+void TFrmCountCardSale::btnOkClick()
+{
+    const QString card = edtUserCard->text().trimmed();
+    if (card.isEmpty()) {
+        m_ctx.prompter.information(QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"));
+        edtUserCard->setFocus();
+        ShowBalances(CountConsumption::EmptyBalances());
+        return;
+    }
+    std::optional<Member> found;
+    if (!Guarded(m_ctx.prompter, [&] { found = LoadOnlyMemberByCard(m_ctx.db, card); }))
+        return;
+    if (!found) {
+        // No such card, or one held by two members: nobody is loaded, and a
+        // member shown before is forgotten.
+        m_ctx.prompter.information(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"));
+        ClearMember();
+        ShowBalances(CountConsumption::EmptyBalances());
+        FocusControl(this, edtUserCard->objectName());
+        return;
+    }
+    showMember(*found);
+    edtServiceCard->setFocus();
+}
+
+void TFrmCountCardSale::btnCancelClick()
+{
+    ClearMember();
+    ShowBalances(CountConsumption::EmptyBalances());
+    ResetSaleFields();
+    FocusControl(this, edtUserCard->objectName());
+}
+
+void TFrmCountCardSale::btnScanClick()
+{
+    if (!m_member) {
+        ShowRefusal(m_ctx.prompter, this,
+                    Refusal{QStringLiteral("请先录入会员卡信息!"), edtUserCard->objectName()});
+        return;
+    }
+    ServiceScan scan;
+    if (!Guarded(m_ctx.prompter, [&] {
+            scan = CountConsumption::Scan(m_ctx.db, m_member->id, edtServiceCard->text());
+        }))
+        return;
+    if (scan.refusal) {
+        m_ctx.prompter.information(scan.refusal->message);
+        ResetSaleFields();
+        FocusControl(this, scan.refusal->focus);
+        return;
+    }
+    edtEnabledCount->setText(QString::number(scan.balance.enabled));
+    edtScore->setText(QString::number(scan.balance.score));
+    edtSaleCount->setText(QStringLiteral("1"));
+    // The scanner's next Enter confirms one use.
+    FocusControl(this, edtSaleCount->objectName());
+}
+
+void TFrmCountCardSale::btnQueryClick()
+{
+    if (!m_picker)
+        m_picker = new TFrmQueryService(m_ctx, this);
+    const std::optional<QString> code = m_picker->PickService(m_member ? m_member->id : 0);
+    // The keyboard comes back here, whatever the window system does.
+    activateWindow();
+    if (!code)
+        return;
+    edtServiceCard->setText(*code);
+    btnScanClick();
+}
+
+void TFrmCountCardSale::DBGrid1DblClick()
+{
+    if (!m_member || !DBGrid1->hasCurrentRow())
+        return;
+    // The row's item by its id, never by its name: two items may share one.
+    if (DBGrid1->currentValue(MemberIdColumn).toLongLong() != m_member->id)
+        return;
+    const qint64 serviceId = DBGrid1->currentValue(ServiceIdColumn).toLongLong();
+    std::optional<ServiceItem> item;
+    if (!Guarded(m_ctx.prompter, [&] { item = ServiceItems::FindById(m_ctx.db, serviceId); }))
+        return;
+    if (!item)
+        return;
+    edtServiceCard->setText(item->code.trimmed());
+    btnScanClick();
+}
+
+void TFrmCountCardSale::btnSaleClick()
+{
+    if (!m_member) {
+        ShowRefusal(m_ctx.prompter, this,
+                    Refusal{QStringLiteral("请先录入会员卡信息!"), edtUserCard->objectName()});
+        return;
+    }
+    if (cbSalePerson->currentIndex() < 0) {
+        ShowRefusal(m_ctx.prompter, this,
+                    Refusal{QStringLiteral("请指定销售员!"), cbSalePerson->objectName()});
+        return;
+    }
+    if (cbStore->currentIndex() < 0) {
+        ShowRefusal(m_ctx.prompter, this,
+                    Refusal{QStringLiteral("请指定门店!"), cbStore->objectName()});
+        return;
+    }
+    const ParsedUses parsed = CountConsumption::ParseUses(edtSaleCount->text());
+    if (parsed.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *parsed.refusal);
+        return;
+    }
+
+    CountConsumptionRequest request;
+    request.memberId = m_member->id;
+    request.serviceCode = edtServiceCard->text();
+    request.uses = *parsed.uses;
+    request.daogouId = cbSalePerson->currentData().toInt();
+    request.storeId = cbStore->currentData().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.billNo = m_billNo;
+    request.memo = mmOther->toPlainText();
+    request.now = m_ctx.clock.now();
+    CountConsumptionResult result;
+    // A failing write is shown and undone as a whole; the entries stay.
+    if (!Guarded(m_ctx.prompter, [&] { result = CountConsumption(m_ctx.db).Run(request); }))
+        return;
+    if (result.refusal) {
+        if (result.refusal->focus == edtUserCard->objectName()) {
+            // The member is gone: the window starts over with a card.
+            m_ctx.prompter.information(result.refusal->message);
+            btnCancelClick();
+        } else {
+            ShowRefusal(m_ctx.prompter, this, *result.refusal);
+        }
+        return;
+    }
+    emit m_ctx.notices.countCardsChanged(int(request.memberId));
+
+    if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale())) {
+        btnCancelClick();
+        return;
+    }
+    // The same member again, as stored now.
+    std::optional<Member> again;
+    if (Guarded(m_ctx.prompter, [&] { again = LoadMember(m_ctx.db, request.memberId); }) && again) {
+        showMember(*again);
+    } else {
+        ClearMember();
+        ShowBalances(CountConsumption::EmptyBalances());
+    }
+    ResetSaleFields();
+    FocusControl(this, edtServiceCard->objectName());
+}
+
+void TFrmCountCardSale::btnCancelSaleClick()
+{
+    ResetSaleFields();
+    edtServiceCard->setFocus();
+}
+
+void TFrmCountCardSale::countCardsChanged(int memberId)
+{
+    if (!isVisible() || !m_member || (memberId != 0 && memberId != m_member->id))
+        return;
+    Guarded(m_ctx.prompter, [&] { DBGrid1->refresh(m_ctx.db); });
+    LayoutGrid();
+}
+
+bool TFrmCountCardSale::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress ||
+        (watched != edtUserCard && watched != edtServiceCard && watched != edtSaleCount))
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (IsEnter(key)) {
+        // Enter in the card box loads the member, in the code box scans the
+        // item, in the count box confirms the consumption.
+        if (watched == edtUserCard)
+            btnOk->click();
+        else if (watched == edtServiceCard)
+            btnScan->click();
+        else
+            btnSale->click();
+        return true;
+    }
+    if (watched == edtSaleCount) {
+        // Digits and Backspace; every other character typed is dropped.
+        // Shortcuts (Ctrl+V) pass: what they bring is checked on confirming.
+        const QString typed = key->text();
+        const bool shortcut =
+            key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!shortcut && typed.size() == 1 && typed.at(0).isPrint() &&
+            !(typed.at(0) >= QLatin1Char('0') && typed.at(0) <= QLatin1Char('9')))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmCountCardSale::keyPressEvent(QKeyEvent *event)
+{
+    // Enter belongs to the boxes' own handling and to the focused button.
+    if (IsEnter(event)) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
+            button && button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
