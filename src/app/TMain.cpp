@@ -5,6 +5,7 @@
 #include "backup/TFrmBackupDatabase.h"
 #include "context/AppInfo.h"
 #include "countcards/TFrmAddCardCount.h"
+#include "countcards/TFrmCountCardSale.h"
 #include "countcards/TFrmServiceInfo.h"
 #include "members/TCreateCard.h"
 #include "members/TMemberForm.h"
@@ -404,6 +405,10 @@ void TMain::CountCardCommand(const QString &item)
     }
     if (item == QLatin1String("N8")) {
         ShowInFront(Kept(m_addCardCount, m_ctx, this));
+        return;
+    }
+    if (item == QLatin1String("N9")) {
+        ShowInFront(Kept(m_countCardSale, m_ctx, this));
         return;
     }
     auto *action = findChild<QAction *>(item);

@@ -21,6 +21,7 @@ class TAddMoney_Frm;
 class TCashForm;
 class TFrmServiceInfo;
 class TFrmAddCardCount;
+class TFrmCountCardSale;
 class QLabel;
 class QToolButton;
 
@@ -111,4 +112,5 @@ private:
     // The count-card windows, made on first use and kept for the run.
     TFrmServiceInfo *m_serviceInfo = nullptr;
     TFrmAddCardCount *m_addCardCount = nullptr;
+    TFrmCountCardSale *m_countCardSale = nullptr;
 };

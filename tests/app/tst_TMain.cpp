@@ -144,6 +144,8 @@ void TestMain::commandsOpenTheirWindows_data()
                                        << "TFrmServiceInfo" << false;
     QTest::newRow("计次卡充次 menu") << "N8"
                                      << "TFrmAddCardCount" << false;
+    QTest::newRow("计次卡消费 menu") << "N9"
+                                     << "TFrmCountCardSale" << false;
 }
 
 void TestMain::commandsOpenTheirWindows()
