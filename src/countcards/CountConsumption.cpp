@@ -79,24 +79,6 @@ ParsedUses CountConsumption::ParseUses(const QString &typed)
     return parsed;
 }
 
-std::optional<CountBalance> CountConsumption::FindBalance(Database &db, qint64 memberId,
-                                                          qint64 serviceId)
-{
-    // One row per member and item; should an old file hold two, the first
-    // is the one shown and the one consumed.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FEnabledCount, FScore FROM TblAddCardCount "
-                                         "WHERE FUserID = ? AND FServiceID = ? ORDER BY FID "
-                                         "LIMIT 1"),
-                          {memberId, serviceId});
-    if (!q.next())
-        return std::nullopt;
-    CountBalance b;
-    b.id = q.value(0).toLongLong();
-    b.enabled = q.value(1).toInt();
-    b.score = q.value(2).toInt();
-    return b;
-}
-
 ServiceScan CountConsumption::Scan(Database &db, qint64 memberId, const QString &typedCode)
 {
     ServiceScan scan;
@@ -112,7 +94,7 @@ ServiceScan CountConsumption::Scan(Database &db, qint64 memberId, const QString 
                                CodeBox};
         return scan;
     }
-    const std::optional<CountBalance> balance = FindBalance(db, memberId, item->id);
+    const std::optional<CountBalance> balance = LoadCountBalance(db, memberId, item->id);
     if (!balance) {
         scan.refusal = Refusal{NoBalanceMessage(), CodeBox};
         return scan;
@@ -142,17 +124,15 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     const std::optional<ServiceItem> item = ServiceItems::FindByCode(m_db, r.serviceCode);
     if (!item)
         return Refused(QStringLiteral("录入的服务项目代码不正确,请核对录入!"), CodeBox);
-    const std::optional<CountBalance> balance = FindBalance(m_db, r.memberId, item->id);
+    const std::optional<CountBalance> balance = LoadCountBalance(m_db, r.memberId, item->id);
     if (!balance)
         return Refused(NoBalanceMessage(), CodeBox);
-    if (r.uses > balance->enabled)
+    if (r.uses > balance->enabledCount)
         return Refused(OverLimitMessage(), CountBox);
 
     const QString at = Stamp(r.now);
-    // Text columns are NOT NULL: nothing typed is stored as ''.
-    const QString cleaned = CleanText(r.memo);
-    const QString memo = cleaned.isNull() ? QStringLiteral("") : cleaned;
-    const QString billNo = r.billNo.isNull() ? QStringLiteral("") : r.billNo;
+    const QString memo = CleanText(r.memo);
+    const QString billNo = NotNullText(r.billNo);
     const QVariantList values = {billNo,    r.memberId, item->id, r.uses, r.daogouId,
                                  r.storeId, r.adminId,  at,       memo};
     CountConsumptionResult done;
@@ -181,7 +161,7 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
 
     done.balanceId = balance->id;
     done.serviceId = item->id;
-    done.uses = {balance->enabled, balance->enabled - r.uses};
+    done.uses = {balance->enabledCount, balance->enabledCount - r.uses};
     return done;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "countcards/CountBalance.h"
 #include "countcards/ServiceItems.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
@@ -34,14 +35,7 @@ struct CountConsumptionResult {
     qint64 saleId = 0;              // the new TblCardCountSale row
     qint64 balanceId = 0;           // the TblAddCardCount row lowered
     qint64 serviceId = 0;
-    AccountChange<int> uses; // the member's uses left of the item before and after
-};
-
-// One balance of a member: the uses left of one service item.
-struct CountBalance {
-    qint64 id = 0;   // TblAddCardCount.FID
-    int enabled = 0; // FEnabledCount, the uses left
-    int score = 0;   // FScore, the points recorded at the first top-up
+    AccountChange<qint64> uses; // the member's uses left of the item before and after
 };
 
 // What 扫码 found for a typed item code: the item and the member's
@@ -94,8 +88,6 @@ public:
     // unknown code, an item the member holds no uses of (focus
     // edtServiceCard). Throws DbError.
     static ServiceScan Scan(Database &db, qint64 memberId, const QString &typedCode);
-    // The member's balance of one item; nothing when there is none.
-    static std::optional<CountBalance> FindBalance(Database &db, qint64 memberId, qint64 serviceId);
 
     // The member's balances with the grid's nine titles (会员名称 ... 备注),
     // then the hidden FUserID and FServiceID.

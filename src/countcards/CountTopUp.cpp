@@ -164,24 +164,6 @@ std::optional<Member> CountTopUp::FindCard(Database &db, const QString &typed)
     return LoadOnlyMemberByCard(db, CleanText(typed));
 }
 
-std::optional<CountBalance> CountTopUp::LoadBalance(Database &db, qint64 memberId, qint64 itemId)
-{
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT FID, FCount, FEnabledCount, FScore, FDate, FMemo FROM "
-                       "TblAddCardCount WHERE FUserID = ? AND FServiceID = ? ORDER BY FID LIMIT 1"),
-        {memberId, itemId});
-    if (!q.next())
-        return std::nullopt;
-    CountBalance b;
-    b.id = q.value(0).toLongLong();
-    b.count = q.value(1).toLongLong();
-    b.enabledCount = q.value(2).toLongLong();
-    b.points = q.value(3).toLongLong();
-    b.date = q.value(4).toString();
-    b.memo = q.value(5).toString();
-    return b;
-}
-
 CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
 {
     const CountTopUpEntry &e = r.entry;
@@ -206,7 +188,7 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     if (!ServiceItems::FindById(m_db, e.itemId))
         return RefusedRun(QStringLiteral("该服务项目已不存在，请重新选择服务项目!"),
                           "cbServiceName");
-    const std::optional<CountBalance> balance = LoadBalance(m_db, r.memberId, e.itemId);
+    const std::optional<CountBalance> balance = LoadCountBalance(m_db, r.memberId, e.itemId);
     const qint64 before = balance ? balance->enabledCount : 0;
     const qint64 after = before + e.count;
     // A correction takes back at most the uses that are left.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "countcards/CountBalance.h"
 #include "data/Money.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
@@ -62,16 +63,6 @@ struct CountTopUpResult {
     AccountChange<qint64> uses;     // the uses left (FEnabledCount) before and after
 };
 
-// One member's balance of one service item (a TblAddCardCount row).
-struct CountBalance {
-    qint64 id = 0;
-    qint64 count = 0;        // FCount: every use bought
-    qint64 enabledCount = 0; // FEnabledCount: the uses left
-    qint64 points = 0;       // FScore of the first top-up
-    QString date;            // FDate
-    QString memo;            // FMemo of the first top-up
-};
-
 // The count top-up (充次): uses of a service item sold onto a member's card.
 // The amount is added to the member's spending and count-card spending, the
 // member's balance of that item is raised (created at the first top-up) and
@@ -96,9 +87,6 @@ public:
     // The one member holding the typed card (blanks around ignored, quotes
     // as stored); nothing when none or two members hold it. Throws DbError.
     static std::optional<Member> FindCard(Database &db, const QString &typed);
-    // The member's balance of the item; nothing before its first top-up.
-    // Throws DbError.
-    static std::optional<CountBalance> LoadBalance(Database &db, qint64 memberId, qint64 itemId);
 
     // The history grid: every top-up, none, one member's, one member's of
     // one item; in the order written.

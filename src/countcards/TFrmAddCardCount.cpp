@@ -23,11 +23,6 @@
 namespace
 {
 
-bool IsEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 bool IsDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -65,12 +60,8 @@ TFrmAddCardCount::TFrmAddCardCount(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TFrmAddCardCount"));
     setWindowTitle(QStringLiteral("计次卡管理"));
 
-    lblTitle = new QLabel(QStringLiteral("计次卡充次"), this);
+    lblTitle = MakeHeading(this, QStringLiteral("计次卡充次"));
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    QFont headingFont = lblTitle->font();
-    headingFont.setPointSize(headingFont.pointSize() + 6);
-    headingFont.setBold(true);
-    lblTitle->setFont(headingFont);
 
     // The input panel: card, item, figures, lists, remark and the buttons.
     auto *inputs = new QGroupBox(this);
@@ -313,7 +304,7 @@ void TFrmAddCardCount::cbServiceNameChange()
     Guarded(m_ctx.prompter, [&] {
         const std::optional<Member> member = CountTopUp::FindCard(m_ctx.db, edtUserCard->text());
         const std::optional<CountBalance> balance =
-            member ? CountTopUp::LoadBalance(m_ctx.db, member->id, *itemId) : std::nullopt;
+            member ? LoadCountBalance(m_ctx.db, member->id, *itemId) : std::nullopt;
         edtAfterCount->setText(QString::number(balance ? balance->enabledCount : 0));
     });
 }
@@ -327,8 +318,7 @@ void TFrmAddCardCount::DBGrid2CellClick(int row)
     const qint64 itemId = DBGrid2->value(row, QStringLiteral("FServiceID")).toLongLong();
     showHistory(CountTopUp::MemberItemHistory(memberId, itemId));
     Guarded(m_ctx.prompter, [&] {
-        const std::optional<CountBalance> balance =
-            CountTopUp::LoadBalance(m_ctx.db, memberId, itemId);
+        const std::optional<CountBalance> balance = LoadCountBalance(m_ctx.db, memberId, itemId);
         if (!balance)
             return;
         edtAfterCount->setText(QString::number(balance->enabledCount));
@@ -415,7 +405,7 @@ bool TFrmAddCardCount::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == edtUserCard && IsEnter(key)) {
+    if (watched == edtUserCard && IsEnterKey(key)) {
         // Enter in the card box looks the card up.
         btnScan->click();
         return true;
@@ -442,12 +432,7 @@ bool TFrmAddCardCount::eventFilter(QObject *watched, QEvent *event)
 void TFrmAddCardCount::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the card box's own handling and to the focused button.
-    if (IsEnter(event)) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
-            button->click();
-        event->accept();
+    if (PressFocusedButton(this, event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }

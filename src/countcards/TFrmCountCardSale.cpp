@@ -57,11 +57,6 @@ QList<MemberPanelField> CountSaleFields()
     };
 }
 
-bool IsEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -80,12 +75,8 @@ TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TFrmCountCardSale"));
     setWindowTitle(QStringLiteral("计次卡消费"));
 
-    auto *heading = new QLabel(QStringLiteral("计次卡消费"), this);
+    QLabel *heading = MakeHeading(this, QStringLiteral("计次卡消费"));
     heading->setObjectName(QStringLiteral("lblTitle"));
-    QFont big = heading->font();
-    big.setPointSize(big.pointSize() + 6);
-    big.setBold(true);
-    heading->setFont(big);
     auto *billCaption = new QLabel(QStringLiteral("单据号："), this);
     lblBillNo = new QLabel(this);
     lblBillNo->setObjectName(QStringLiteral("lblBillNo"));
@@ -373,8 +364,8 @@ void TFrmCountCardSale::btnScanClick()
         FocusControl(this, scan.refusal->focus);
         return;
     }
-    edtEnabledCount->setText(QString::number(scan.balance.enabled));
-    edtScore->setText(QString::number(scan.balance.score));
+    edtEnabledCount->setText(QString::number(scan.balance.enabledCount));
+    edtScore->setText(QString::number(scan.balance.points));
     edtSaleCount->setText(QStringLiteral("1"));
     // The scanner's next Enter confirms one use.
     FocusControl(this, edtSaleCount->objectName());
@@ -495,7 +486,7 @@ bool TFrmCountCardSale::eventFilter(QObject *watched, QEvent *event)
         (watched != edtUserCard && watched != edtServiceCard && watched != edtSaleCount))
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (IsEnter(key)) {
+    if (IsEnterKey(key)) {
         // Enter in the card box loads the member, in the code box scans the
         // item, in the count box confirms the consumption.
         if (watched == edtUserCard)
@@ -522,12 +513,7 @@ bool TFrmCountCardSale::eventFilter(QObject *watched, QEvent *event)
 void TFrmCountCardSale::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the boxes' own handling and to the focused button.
-    if (IsEnter(event)) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
-            button->click();
-        event->accept();
+    if (PressFocusedButton(this, event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }

@@ -21,12 +21,7 @@ TFrmModiServiceInfo::TFrmModiServiceInfo(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TFrmModiServiceInfo"));
     setWindowTitle(QStringLiteral("修改计次项目"));
 
-    auto *heading = new QLabel(QStringLiteral("计次项目信息"), this);
-    QFont f = heading->font();
-    f.setPixelSize(20);
-    f.setBold(true);
-    heading->setFont(f);
-    heading->setAlignment(Qt::AlignCenter);
+    QLabel *heading = MakeHeading(this, QStringLiteral("计次项目信息"), 20);
 
     edt_ServiceCode = MakeLineEdit(this, "edt_ServiceCode", ServiceItems::MaxCodeLength);
     edt_ServiceCode->setReadOnly(true);

@@ -21,17 +21,6 @@ namespace
 
 const QList<int> ItemWidths = {80, 120, 70, 150};
 
-QLabel *Heading(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(22);
-    f.setBold(true);
-    label->setFont(f);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
 } // namespace
 
 TFrmServiceInfo::TFrmServiceInfo(AppContext &ctx, QWidget *parent)
@@ -77,7 +66,7 @@ TFrmServiceInfo::TFrmServiceInfo(AppContext &ctx, QWidget *parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Heading(QStringLiteral("服务项目定义"), this));
+    layout->addWidget(MakeHeading(this, QStringLiteral("服务项目定义")));
     layout->addWidget(group);
     layout->addWidget(DBGrid1, 1);
     setFixedSize(560, 480);
@@ -114,13 +103,8 @@ void TFrmServiceInfo::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the boxes and to the focused button, never to a
     // default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
-            button->click();
-        event->accept();
+    if (PressFocusedButton(this, event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }
 

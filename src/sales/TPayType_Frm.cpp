@@ -107,12 +107,7 @@ void TPayType_Frm::BtnOkClick()
 void TPayType_Frm::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the fields' own checks and to the focused button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
-            button->click();
-        event->accept();
+    if (PressFocusedButton(this, event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }

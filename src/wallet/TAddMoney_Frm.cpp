@@ -47,11 +47,6 @@ QList<MemberPanelField> RechargeFields()
     };
 }
 
-bool IsEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
 } // namespace
 
 TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
@@ -375,7 +370,7 @@ bool TAddMoney_Frm::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (IsEnter(key)) {
+        if (IsEnterKey(key)) {
             // Enter in the card box looks the card up; in the amount box it confirms.
             (watched == edt_CardNo ? BtnCard : BtnOk)->click();
             return true;
@@ -406,12 +401,7 @@ bool TAddMoney_Frm::eventFilter(QObject *watched, QEvent *event)
 void TAddMoney_Frm::keyPressEvent(QKeyEvent *event)
 {
     // Enter belongs to the boxes' own handling and to the focused button.
-    if (IsEnter(event)) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget());
-            button && button->isEnabled())
-            button->click();
-        event->accept();
+    if (PressFocusedButton(this, event))
         return;
-    }
     QDialog::keyPressEvent(event);
 }

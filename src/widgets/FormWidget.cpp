@@ -4,6 +4,8 @@
 #include "platform/Prompter.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -85,4 +87,31 @@ QPixmap TilePicture(int size, const QString &text, const QColor &top, const QCol
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
     return pixmap;
+}
+
+bool IsEnterKey(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+bool PressFocusedButton(QWidget *form, QKeyEvent *event)
+{
+    if (!IsEnterKey(event))
+        return false;
+    if (auto *button = qobject_cast<QPushButton *>(form->focusWidget());
+        button && button->isEnabled())
+        button->click();
+    event->accept();
+    return true;
+}
+
+QLabel *MakeHeading(QWidget *parent, const QString &text, int pixelSize)
+{
+    auto *label = new QLabel(text, parent);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    label->setFont(f);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }

@@ -7,6 +7,8 @@ class Database;
 class Prompter;
 class QColor;
 class QComboBox;
+class QKeyEvent;
+class QLabel;
 class QPixmap;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +35,16 @@ void FocusControl(QWidget *form, const QString &name);
 // A push button named `name` that Enter does not press unless it has the
 // focus (no default button).
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
+
+// True for the Return and Enter keys.
+bool IsEnterKey(const QKeyEvent *key);
+// A dialog's Enter: presses the focused button when it is enabled and
+// nothing else (no default button). True when `event` was Enter (it is
+// accepted then); the caller passes other keys on.
+bool PressFocusedButton(QWidget *form, QKeyEvent *event);
+
+// A window's heading: bold, centred, `pixelSize` pixels high.
+QLabel *MakeHeading(QWidget *parent, const QString &text, int pixelSize = 22);
 
 // Places `form` in the middle of the screen it is on.
 void CenterOnScreen(QWidget *form);

@@ -1,5 +1,7 @@
 #include "widgets/PaymentEntryWidget.h"
 
+#include "widgets/FormWidget.h"
+
 #include "data/TextRules.h"
 #include "platform/Prompter.h"
 
@@ -23,11 +25,6 @@ std::optional<Money> AmountOf(const QLineEdit *field)
 QString AmountText(Money m)
 {
     return NumberText(m.toDouble());
-}
-
-bool IsEnter(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
 } // namespace
@@ -251,7 +248,7 @@ bool PaymentEntry::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (IsEnter(key)) {
+        if (IsEnterKey(key)) {
             if (field == edt_PayMoney)
                 edt_Cash->setFocus();
             else if (field == edt_PayZero && m_confirm)

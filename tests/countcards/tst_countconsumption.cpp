@@ -291,8 +291,8 @@ void TestCountConsumption::scan()
     }
     QCOMPARE(scan.item.name, name);
     QCOMPARE(scan.item.code, typed.trimmed());
-    QCOMPARE(scan.balance.enabled, left);
-    QCOMPARE(scan.balance.score, 6);
+    QCOMPARE(scan.balance.enabledCount, left);
+    QCOMPARE(scan.balance.points, 6);
     QCOMPARE(ConsumptionFixture::left(s.t.db, id, scan.item.id), left);
 }
 
@@ -590,8 +590,10 @@ void TestCountConsumption::twoConnectionsConsumeLastUse()
     Database other(QStringLiteral("other-till"));
     other.open(s.t.file());
     // Both tills scanned 2002's X01 and show its one use left.
-    QCOMPARE(CountConsumption::Scan(s.t.db, s.f.zhou1, QStringLiteral("X01")).balance.enabled, 1);
-    QCOMPARE(CountConsumption::Scan(other, s.f.zhou1, QStringLiteral("X01")).balance.enabled, 1);
+    QCOMPARE(CountConsumption::Scan(s.t.db, s.f.zhou1, QStringLiteral("X01")).balance.enabledCount,
+             1);
+    QCOMPARE(CountConsumption::Scan(other, s.f.zhou1, QStringLiteral("X01")).balance.enabledCount,
+             1);
 
     // While the other till holds the write lock this one waits, then gives up
     // with nothing written.

@@ -688,10 +688,10 @@ void TestCountTopUp::balancesCarryIds()
                              QStringLiteral("王建国/按摩/%1/%2").arg(ids.wang).arg(ids.massage)}));
         }
     }
-    const std::optional<CountBalance> b = CountTopUp::LoadBalance(t->db, ids.wang2, ids.wash);
+    const std::optional<CountBalance> b = LoadCountBalance(t->db, ids.wang2, ids.wash);
     QVERIFY(b);
     QCOMPARE(b->enabledCount, qint64(4));
-    QVERIFY(!CountTopUp::LoadBalance(t->db, ids.wang2, ids.massage));
+    QVERIFY(!LoadCountBalance(t->db, ids.wang2, ids.massage));
 }
 
 void TestCountTopUp::lists_data()
