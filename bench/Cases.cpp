@@ -4,6 +4,9 @@
 #include "Report.h"
 #include "app/Login.h"
 #include "app/MainRules.h"
+#include "countcards/CountBalance.h"
+#include "countcards/CountConsumption.h"
+#include "countcards/CountTopUp.h"
 #include "countcards/ServiceItems.h"
 #include "data/Database.h"
 #include "data/Lookups.h"
@@ -133,6 +136,16 @@ Picks PickValues(Database &db)
         throw std::runtime_error("no member to pay with");
     p.payer = payer.value(0).toLongLong();
     p.payerCard = payer.value(1).toString();
+    QSqlQuery count = db.exec(QStringLiteral(
+        "SELECT c.FUserID, u.User_Card, c.FServiceID, s.FServiceCard FROM TblAddCardCount c "
+        "JOIN User_Info u ON u.User_ID = c.FUserID JOIN TblServiceInfo s ON s.FID = c.FServiceID "
+        "WHERE c.FEnabledCount >= 10 AND s.FShowed = 1 ORDER BY c.FID DESC LIMIT 1"));
+    if (!count.next())
+        throw std::runtime_error("no count-card balance to use");
+    p.countMember = count.value(0).toLongLong();
+    p.countCard = count.value(1).toString();
+    p.countItem = count.value(2).toLongLong();
+    p.countCode = count.value(3).toString();
     return p;
 }
 
@@ -250,6 +263,43 @@ void ReadCases(Bench &bench, const Picks &picks)
     bench.Plain(QStringLiteral("item by code (ServiceItems::FindByCode)"), [](Database &db) {
         return Found(ServiceItems::FindByCode(db, QStringLiteral("J1999")).has_value());
     });
+
+    Report::Group(QStringLiteral("Count top-up (TFrmAddCardCount)"));
+    bench.List(QStringLiteral("every top-up"), CountTopUp::History());
+    bench.Plain(QStringLiteral("member by card (CountTopUp::FindCard)"), [&picks](Database &db) {
+        return Found(CountTopUp::FindCard(db, picks.countCard).has_value());
+    });
+    bench.List(QStringLiteral("a member's balances"), CountTopUp::MemberBalances(picks.countMember),
+               Lines::AllRows);
+    bench.List(QStringLiteral("a member's top-ups"), CountTopUp::MemberHistory(picks.countMember),
+               Lines::AllRows);
+    bench.List(QStringLiteral("a member's top-ups of one item"),
+               CountTopUp::MemberItemHistory(picks.countMember, picks.countItem), Lines::AllRows);
+    bench.Plain(QStringLiteral("a balance (LoadCountBalance)"), [&picks](Database &db) {
+        return Found(LoadCountBalance(db, picks.countMember, picks.countItem).has_value());
+    });
+
+    Report::Group(QStringLiteral("Count consumption (TFrmCountCardSale, TFrmQueryService)"));
+    bench.Plain(QStringLiteral("next bill number (NextBillNo)"), [&now](Database &db) {
+        return Found(!CountConsumption::NextBillNo(db, now.date()).isEmpty());
+    });
+    bench.List(QStringLiteral("shop assistants"), CountConsumption::SalePersons(), Lines::AllRows);
+    bench.List(QStringLiteral("stores"), CountConsumption::Stores(), Lines::AllRows);
+    bench.Plain(QStringLiteral("member by card (LoadOnlyMemberByCard)"), [&picks](Database &db) {
+        return Found(LoadOnlyMemberByCard(db, picks.countCard).has_value());
+    });
+    bench.List(QStringLiteral("a member's balances"), CountConsumption::Balances(picks.countMember),
+               Lines::AllRows);
+    bench.Plain(
+        QStringLiteral("scan an item code (CountConsumption::Scan)"), [&picks](Database &db) {
+            return Found(!CountConsumption::Scan(db, picks.countMember, picks.countCode).refusal);
+        });
+    bench.List(QStringLiteral("picker, all of the member's items"),
+               CountConsumption::ServiceList(picks.countMember), Lines::AllRows);
+    bench.List(QStringLiteral("picker, code \"J1\" and name \"项目\""),
+               CountConsumption::ServiceList(picks.countMember, QStringLiteral("J1"),
+                                             QStringLiteral("项目")),
+               Lines::AllRows);
 
     Report::Group(QStringLiteral("Catalogue (TFPro2)"));
     bench.List(QStringLiteral("products on sale"), Pro2ListSource(Pro2ShownCondition(false)));
@@ -438,5 +488,42 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
             if (done.refusal)
                 throw std::runtime_error(done.refusal->message.toStdString());
             return Found(done.cashId > 0);
+        });
+    const int daogouId = FirstOf(scratch, ShownShopAssistants(), 1).toInt();
+    bench.Write(
+        QStringLiteral("count top-up (CountTopUp::Run)"), scratch, [] {},
+        [&] {
+            CountTopUpRequest r;
+            r.memberId = picks.countMember;
+            r.entry.itemId = picks.countItem;
+            r.entry.count = 10;
+            r.entry.amount = *Money::parse(QStringLiteral("100"));
+            r.entry.salePersonId = daogouId;
+            r.entry.storeId = storeId;
+            r.adminId = 1;
+            r.balanceDate = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+            r.now = now;
+            const CountTopUpResult done = CountTopUp(scratch).Run(r);
+            if (done.refusal)
+                throw std::runtime_error(done.refusal->message.toStdString());
+            return Found(done.historyId > 0);
+        });
+    const QString countBill = CountConsumption::NextBillNo(scratch, now.date());
+    bench.Write(
+        QStringLiteral("count consumption (CountConsumption::Run)"), scratch, [] {},
+        [&] {
+            CountConsumptionRequest r;
+            r.memberId = picks.countMember;
+            r.serviceCode = picks.countCode;
+            r.uses = 1;
+            r.daogouId = daogouId;
+            r.storeId = storeId;
+            r.adminId = 1;
+            r.billNo = countBill;
+            r.now = now;
+            const CountConsumptionResult done = CountConsumption(scratch).Run(r);
+            if (done.refusal)
+                throw std::runtime_error(done.refusal->message.toStdString());
+            return Found(done.saleId > 0);
         });
 }

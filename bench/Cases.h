@@ -15,6 +15,11 @@ struct Picks {
     qint64 busyLine = 0;
     qint64 payer = 0; // enough stored value and points for every round
     QString payerCard;
+    // A member with count-card uses left, one of the items held and its code.
+    qint64 countMember = 0;
+    QString countCard;
+    qint64 countItem = 0;
+    QString countCode;
 };
 
 Picks PickValues(Database &db);

@@ -75,6 +75,7 @@ TFrmAddCardCount::TFrmAddCardCount(AppContext &ctx, QWidget *parent)
     edtPayMoney = MakeLineEdit(inputs, "edtPayMoney", CountTopUp::MaxAmountLength);
     edtDate = MakeLineEdit(inputs, "edtDate", 32767);
     edtDate->setReadOnly(true);
+    edtDate->setFocusPolicy(Qt::ClickFocus); // Tab and Enter pass over it
     edtScore = MakeLineEdit(inputs, "edtScore", 32767);
     cbStore = new QComboBox(inputs);
     cbStore->setObjectName(QStringLiteral("cbStore"));
@@ -171,7 +172,7 @@ TFrmAddCardCount::TFrmAddCardCount(AppContext &ctx, QWidget *parent)
 
     for (QWidget *w : {static_cast<QWidget *>(edtUserCard), static_cast<QWidget *>(edtAddCount),
                        static_cast<QWidget *>(edtPayMoney), static_cast<QWidget *>(edtScore),
-                       static_cast<QWidget *>(cbServiceName)})
+                       static_cast<QWidget *>(edtMemo), static_cast<QWidget *>(cbServiceName)})
         w->installEventFilter(this);
     connect(btnScan, &QPushButton::clicked, this, &TFrmAddCardCount::btnScanClick);
     connect(btnQuery, &QPushButton::clicked, this, &TFrmAddCardCount::btnQueryClick);
@@ -405,9 +406,19 @@ bool TFrmAddCardCount::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == edtUserCard && IsEnterKey(key)) {
-        // Enter in the card box looks the card up.
-        btnScan->click();
+    if (IsEnterKey(key) && watched != cbServiceName) {
+        // Enter in the card box looks the card up, in the remark it tops
+        // up; in the figures it goes on to the next box to type in (the
+        // lists keep their choice).
+        if (watched == edtUserCard)
+            btnScan->click();
+        else if (watched == edtMemo)
+            btnOk->click();
+        else
+            (watched == edtAddCount   ? edtPayMoney
+             : watched == edtPayMoney ? edtScore
+                                      : edtMemo)
+                ->setFocus(Qt::TabFocusReason);
         return true;
     }
     const QString text = key->text();

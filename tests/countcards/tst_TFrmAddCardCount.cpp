@@ -35,6 +35,7 @@ private slots:
     void loadMember_data();
     void loadMember();
     void keyboardTopUp();
+    void enterGoesBoxToBox();
     void itemChoiceShowsUsesLeft();
     void typingOpensItemsOnceMemberHasHistory();
     void pickFromLookupDialog();
@@ -293,8 +294,8 @@ void TestFrmAddCardCount::keyboardTopUp()
     TypeText(box("edtPayMoney"), QStringLiteral("40"));
     QCOMPARE(box("edtAddCount")->text(), QStringLiteral("5"));
     QCOMPARE(box("edtPayMoney")->text(), QStringLiteral("40"));
-    // 交费日期, 积分, 门店, 销售员, 备注, then 确定.
-    for (int i = 0; i < 6; ++i)
+    // Tab passes over the read-only 交费日期: 积分, 门店, 销售员, 备注, then 确定.
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(find<QPushButton>("btnOk")->hasFocus());
     QTest::keyClick(find<QPushButton>("btnOk"), Qt::Key_Return);
@@ -329,6 +330,34 @@ void TestFrmAddCardCount::keyboardTopUp()
     QCOMPARE(counts.first().first().toInt(), int(ids.wang));
     QCOMPARE(members.size(), 1);
     QCOMPARE(members.first().first().toInt(), int(ids.wang));
+}
+
+void TestFrmAddCardCount::enterGoesBoxToBox()
+{
+    lookUp(QStringLiteral("1001"));
+    list("cbServiceName")->setFocus();
+    QTest::keyClick(list("cbServiceName"), Qt::Key_Down);
+    box("edtAddCount")->setFocus();
+    // Count, amount, points, remark; Enter in the remark tops up.
+    const QList<QPair<const char *, QString>> boxes = {
+        {"edtAddCount", QStringLiteral("3")},
+        {"edtPayMoney", QStringLiteral("60")},
+        {"edtScore", QStringLiteral("6")},
+        {"edtMemo", QStringLiteral("Enter")},
+    };
+    for (const auto &[name, text] : boxes) {
+        QCOMPARE(QApplication::focusWidget(), box(name));
+        box(name)->selectAll();
+        TypeText(box(name), text);
+        QTest::keyClick(box(name), Qt::Key_Return);
+    }
+    QVERIFY2(t->prompter.messages.isEmpty(), qPrintable(t->prompter.messages.join('\n')));
+    QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(13));
+    QCOMPARE(t->value(QStringLiteral("SELECT FMemo FROM TblAddCardCountHistory ORDER BY FID DESC "
+                                     "LIMIT 1"))
+                 .toString(),
+             QStringLiteral("Enter"));
+    QVERIFY(box("edtUserCard")->hasFocus());
 }
 
 void TestFrmAddCardCount::itemChoiceShowsUsesLeft()

@@ -18,7 +18,7 @@
 // The count top-up window on a real X display (Xvfb, no window manager),
 // used with the keyboard only: a card that is not on file (the message box
 // closed with Enter), then the right card, Enter, Tab to the item, Down,
-// the count and the amount, Tab to 确定 and Enter. The keys must reach the
+// the count and the amount with Enter between, Tab to 确定 and Enter. The keys must reach the
 // controls the window puts the focus in, also after a message box; the
 // offscreen platform cannot show that.
 
@@ -120,10 +120,18 @@ int RunOnDisplay(int argc, char *argv[])
         qWarning("the item was not chosen");
         return 1;
     }
+    // Enter goes from count to amount to points to the remark, and tops up
+    // from there; Tab reaches 确定 too.
     Type(QStringLiteral("5"));
-    Key(QStringLiteral("Tab"));
+    Key(QStringLiteral("Return"));
     Type(QStringLiteral("40"));
-    Key(QStringLiteral("Tab"), 6);
+    Key(QStringLiteral("Return"), 2);
+    if (!WaitFor(
+            [&] { return form.findChild<QLineEdit *>(QStringLiteral("edtMemo"))->hasFocus(); })) {
+        qWarning("Enter did not reach the remark");
+        return 1;
+    }
+    Key(QStringLiteral("Tab"));
     if (!WaitFor([&] { return ok->hasFocus(); })) {
         qWarning("Tab did not reach 确定");
         return 1;
