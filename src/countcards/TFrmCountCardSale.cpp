@@ -444,6 +444,8 @@ void TFrmCountCardSale::btnSaleClick()
             m_ctx.prompter.information(result.refusal->message);
             btnCancelClick();
         } else {
+            if (result.refusal->message == CountConsumption::OverLimitMessage())
+                showStoredUses();
             ShowRefusal(m_ctx.prompter, this, *result.refusal);
         }
         return;
@@ -464,6 +466,20 @@ void TFrmCountCardSale::btnSaleClick()
     }
     ResetSaleFields();
     FocusControl(this, edtServiceCard->objectName());
+}
+
+void TFrmCountCardSale::showStoredUses()
+{
+    // Another till took uses since 扫码: show what is left now.
+    ServiceScan scan;
+    if (Guarded(m_ctx.prompter,
+                [&] {
+                    scan = CountConsumption::Scan(m_ctx.db, m_member->id, edtServiceCard->text());
+                }) &&
+        !scan.refusal)
+        edtEnabledCount->setText(QString::number(scan.balance.enabledCount));
+    Guarded(m_ctx.prompter, [&] { DBGrid1->refresh(m_ctx.db); });
+    LayoutGrid();
 }
 
 void TFrmCountCardSale::btnCancelSaleClick()

@@ -62,6 +62,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // 可用次数 and the balances as stored now (after a refusal for too few uses).
+    void showStoredUses();
     void ClearMember();
     void ResetSaleFields();
     void ShowBalances(const QuerySource &source);

@@ -513,8 +513,10 @@ void TestTFrmCountCardSale::secondWindowCannotGoBelowZero()
     QCOMPARE(snapshot(), before);
     QCOMPARE(left(f->zhou1, f->wash), 0);
     QCOMPARE(records(), 1);
-    // The other window's consumption told this one: its grid shows none left.
+    // The other window's consumption told this one: its grid and its
+    // 可用次数 show none left.
     QCOMPARE(GridColumn(grid(), QStringLiteral("可用次数")), QStringList{"0"});
+    QCOMPARE(box("edtEnabledCount")->text(), QStringLiteral("0"));
 }
 
 void TestTFrmCountCardSale::twoMembersOfOneName()
