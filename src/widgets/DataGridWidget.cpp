@@ -2,9 +2,11 @@
 
 #include "data/Database.h"
 #include "data/TextRules.h"
+#include "widgets/FormWidget.h"
 #include "widgets/RowTableModel.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 QString ValueTextDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
@@ -36,6 +38,17 @@ DataGridWidget::DataGridWidget(QWidget *parent)
     horizontalHeader()->setHighlightSections(false);
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { emit rowActivated(index.row()); });
+}
+
+void DataGridWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a row picks it, as a double-click does.
+    if (IsEnterKey(event) && currentIndex().isValid()) {
+        event->accept();
+        emit rowActivated(currentIndex().row());
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 DataGridWidget::~DataGridWidget()

@@ -63,6 +63,9 @@ public:
 signals:
     void rowActivated(int row); // double-click or Enter on a row
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     RowTableModel *m_model;
     std::unique_ptr<ReadConnection> m_connection;

@@ -621,6 +621,20 @@ void TestTFrmCountCardSale::picker()
     QVERIFY(close.ran());
     QCOMPARE(box("edtServiceCard")->text(), QStringLiteral("X04"));
     QCOMPARE(box("edtEnabledCount")->text(), QStringLiteral("7"));
+
+    // With the keyboard alone: Tab to the list, Down, Enter picks.
+    WhenModal<TFrmQueryService> keys([](TFrmQueryService *d) {
+        QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+        auto *rows = d->findChild<DataGridWidget *>(QStringLiteral("DBGrid1"));
+        QCOMPARE(d->focusWidget(), rows);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Return);
+        QVERIFY(!d->isVisible());
+    });
+    QTest::mouseClick(button("btnQuery"), Qt::LeftButton);
+    QVERIFY(keys.ran());
+    QCOMPARE(box("edtServiceCard")->text(), QStringLiteral("X02"));
 }
 
 void TestTFrmCountCardSale::pickerWithoutMember()

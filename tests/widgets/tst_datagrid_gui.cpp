@@ -1,6 +1,7 @@
 #include "support/TestDatabase.h"
 #include "widgets/DataGridWidget.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 // What the shared grid shows for stored numbers.
@@ -11,6 +12,7 @@ private slots:
     void numbersShownInFull_data();
     void numbersShownInFull();
     void halfReadGridLeavesWritesFree();
+    void enterPicksTheCurrentRow();
 };
 
 void TestDataGrid::numbersShownInFull_data()
@@ -74,6 +76,25 @@ void TestDataGrid::halfReadGridLeavesWritesFree()
     // The grid shows the writes once it is refreshed.
     grid.refresh(t.db);
     QCOMPARE(grid.totalRowCount(), 2003);
+}
+
+void TestDataGrid::enterPicksTheCurrentRow()
+{
+    TestDatabase t;
+    DataGridWidget grid;
+    QSignalSpy picked(&grid, &DataGridWidget::rowActivated);
+    grid.setSource(t.db, {QStringLiteral("SELECT 1 AS n WHERE 0"), {}});
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QCOMPARE(picked.count(), 0); // no row, nothing picked
+    grid.setSource(t.db,
+                   {QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3"), {}});
+    grid.selectRow(2);
+    QTest::keyClick(&grid, Qt::Key_Enter);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    QCOMPARE(picked.count(), 2);
+    QCOMPARE(picked.at(0).at(0).toInt(), 2);
+    QCOMPARE(picked.at(1).at(0).toInt(), 1);
 }
 
 QTEST_MAIN(TestDataGrid)
