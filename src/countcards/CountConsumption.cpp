@@ -21,11 +21,6 @@ const QString BalanceColumns = QStringLiteral(
     "FCount AS 总次数, FPayMoney AS 交费金额, FDate AS 交费日期, FScore AS 积分, "
     "FBeforeCount AS 充次前次数, FMemo AS 备注, FUserID, FServiceID FROM ServiceView ");
 
-QString Stamp(const QDateTime &at)
-{
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 bool Exists(Database &db, const QString &sql, qint64 id)
 {
     return db.exec(sql, {id}).next();
@@ -130,7 +125,7 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     if (r.uses > balance->enabledCount)
         return Refused(OverLimitMessage(), CountBox);
 
-    const QString at = Stamp(r.now);
+    const QString at = StampText(r.now);
     const QString memo = CleanText(r.memo);
     const QString billNo = NotNullText(r.billNo);
     const QVariantList values = {billNo,    r.memberId, item->id, r.uses, r.daogouId,

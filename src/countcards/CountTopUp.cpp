@@ -7,8 +7,6 @@
 namespace
 {
 
-const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 Refusal Refused(const QString &message, const char *focus)
 {
     return {message, QLatin1String(focus)};
@@ -195,8 +193,8 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     if (after < 0)
         return RefusedRun(NotEnoughUsesMessage(before), "edtAddCount");
 
-    const QString now = r.now.toString(DateTimeFormat);
-    const QString memo = e.memo.isNull() ? QStringLiteral("") : e.memo;
+    const QString now = StampText(r.now);
+    const QString memo = NotNullText(e.memo);
 
     WriteStep(QStringLiteral("更新个人资料表异常!"), [&] {
         account.addSpending(e.amount.toDouble());

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/SchemaSteps.h"
+#include "data/TextRules.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +13,6 @@ namespace DatabaseInitializer
 
 namespace
 {
-
-QString stamp(const QDateTime &at)
-{
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 void insertMany(Database &db, const QString &sql, const QList<QVariantList> &rows)
 {
@@ -115,7 +111,7 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                                        "FDaoGouID, FStoreID, FAdminID, FDate, FMemo) "
                                        "VALUES (?, ?, ?, ?, 1, 1, 1, ?, ?)")
                             .arg(QLatin1String(table)),
-                        {billNo, member, item, e.count, stamp(at), memo});
+                        {billNo, member, item, e.count, StampText(at), memo});
             }
             db.exec(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = FEnabledCount - ? "
                                    "WHERE FUserID = ? AND FServiceID = ?"),
@@ -127,7 +123,7 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                                    "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, "
                                    "FBeforeCount, FEnabledCount, FDate, FMemo) "
                                    "VALUES (?, ?, ?, 1, 2, 1, ?, ?, 0, ?, ?, ?)"),
-                    {member, item, e.count, e.amount, e.points, e.count, stamp(at), memo});
+                    {member, item, e.count, e.amount, e.points, e.count, StampText(at), memo});
         } else {
             db.exec(QStringLiteral("UPDATE TblAddCardCount SET FCount = FCount + ?, "
                                    "FEnabledCount = FEnabledCount + ?, FDate = ? "
@@ -135,12 +131,12 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                     {e.count, e.count, at.toString(QStringLiteral("yyyy-MM-dd")), member, item});
         }
         const int before = std::max(left, 0);
-        db.exec(
-            QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, "
-                           "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, "
-                           "FAfterCount, FDate, FMemo) "
-                           "VALUES (?, ?, ?, 1, 2, 1, ?, ?, ?, ?, ?, ?)"),
-            {member, item, e.count, e.amount, e.points, before, before + e.count, stamp(at), memo});
+        db.exec(QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, "
+                               "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, "
+                               "FAfterCount, FDate, FMemo) "
+                               "VALUES (?, ?, ?, 1, 2, 1, ?, ?, ?, ?, ?, ?)"),
+                {member, item, e.count, e.amount, e.points, before, before + e.count, StampText(at),
+                 memo});
         db.exec(QStringLiteral("UPDATE User_Info SET User_MoneyAll = User_MoneyAll + ?, "
                                "User_CardCountMoney = User_CardCountMoney + ? WHERE User_ID = ?"),
                 {e.amount, e.amount, member});
@@ -188,7 +184,8 @@ void addDemoData(Database &db, const QDateTime &now)
                            "User_Mobi, User_Date, User_Stop, User_CardPWD, User_ChuZhi, User_Num, "
                            "User_Address, User_Xiaofei, User_InputDate) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '本市中山路', 'y', ?)"),
-            {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9], stamp(now.addDays(-60))});
+            {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9],
+             StampText(now.addDays(-60))});
     }
 
     // code, name, pinyin, purchase, retail, wholesale, category, brand, unit, special
@@ -274,7 +271,7 @@ void addDemoData(Database &db, const QDateTime &now)
         const double salePrice = l.price * l.discount;
         const double points = double(int(salePrice / 100.0 * 10));
         if (l.user != lastUser) {
-            const QString at = stamp(now.addDays(-dayOffset).addSecs(-3600 * dayOffset));
+            const QString at = StampText(now.addDays(-dayOffset).addSecs(-3600 * dayOffset));
             saleId = db.insert(QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, "
                                               "PriceAll, JiFenAll, SaleDate, SaleInputDate, "
                                               "FCashAll, FCardAll) "
@@ -300,7 +297,7 @@ void addDemoData(Database &db, const QDateTime &now)
     // statistics window opens on today's figures, and its shop and operator
     // lists have a sale to narrow to.
     {
-        const QString today = stamp(now.addSecs(-1800));
+        const QString today = StampText(now.addSecs(-1800));
         const qint64 sale = db.insert(
             QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                            "SaleDate, SaleInputDate, FCashAll, FCardAll) "
@@ -330,7 +327,7 @@ void addDemoData(Database &db, const QDateTime &now)
                                "SELECT ?, User_ID, 1, ?, 0, ?, ?, 'admin', 1 FROM User_Info "
                                "WHERE User_Card = ?"),
                 {at.toString(QStringLiteral("yyyyMMdd")) + QString::number(n), amount, amount,
-                 stamp(at), m[0]});
+                 StampText(at), m[0]});
     }
     // Points redeemed for articles: item, value, points before, points taken,
     // points after, cash on top, days ago, remark, card.
@@ -340,13 +337,13 @@ void addDemoData(Database &db, const QDateTime &now)
                               "CashAdmin, CashDate, CashOther) "
                               "SELECT User_ID, User_Card, User_Name, ?, ?, ?, ?, ?, ?, 'admin', "
                               "?, ? FROM User_Info WHERE User_Card = ?"),
-               {{QStringLiteral("保温杯"), 120.0, 1000.0, 100, 900.0, 20.0, stamp(now.addDays(-10)),
-                 QStringLiteral("会员日活动"), "1002"},
-                {QStringLiteral("毛巾"), 50.0, 280.0, 50, 230.0, 0.0, stamp(now.addDays(-7)),
+               {{QStringLiteral("保温杯"), 120.0, 1000.0, 100, 900.0, 20.0,
+                 StampText(now.addDays(-10)), QStringLiteral("会员日活动"), "1002"},
+                {QStringLiteral("毛巾"), 50.0, 280.0, 50, 230.0, 0.0, StampText(now.addDays(-7)),
                  QStringLiteral(""), "1005"},
-                {QStringLiteral("电饭煲"), 399.0, 1800.0, 300, 1500.0, 99.0, stamp(now.addDays(-5)),
-                 QStringLiteral("老顾客"), "1008"},
-                {QStringLiteral("雨伞"), 45.0, 900.0, 40, 860.0, 5.0, stamp(now.addDays(-3)),
+                {QStringLiteral("电饭煲"), 399.0, 1800.0, 300, 1500.0, 99.0,
+                 StampText(now.addDays(-5)), QStringLiteral("老顾客"), "1008"},
+                {QStringLiteral("雨伞"), 45.0, 900.0, 40, 860.0, 5.0, StampText(now.addDays(-3)),
                  QStringLiteral(""), "1002"}});
     addCountCardDemo(db, now);
     tx.commit();
@@ -360,7 +357,7 @@ void addDemoData(Database &db, const QDateTime &now)
 // rule in the order they happened.
 void addLargeCountCards(Database &db, const QDateTime &now)
 {
-    const QString base = stamp(now);
+    const QString base = StampText(now);
     db.exec(QStringLiteral(
         "INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, FMemo) "
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
@@ -421,7 +418,7 @@ void addLargeCountCards(Database &db, const QDateTime &now)
 void addLargeData(Database &db, const QDateTime &now)
 {
     Transaction tx(db);
-    const QString base = stamp(now);
+    const QString base = StampText(now);
     db.exec(
         QStringLiteral(
             "INSERT INTO User_Info (User_Card, User_Name, User_Sex, User_Brithday, User_Mobi, "

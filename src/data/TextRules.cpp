@@ -1,5 +1,7 @@
 #include "data/TextRules.h"
 
+#include <QDateTime>
+
 #include <QLocale>
 #include <cmath>
 
@@ -102,4 +104,9 @@ bool AcceptsAmountKey(const QString &currentText, QChar typed)
     if (typed == QLatin1Char('\b'))
         return true;
     return typed == QLatin1Char('.') && !currentText.trimmed().contains(QLatin1Char('.'));
+}
+
+QString StampText(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

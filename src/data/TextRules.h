@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <optional>
 
+class QDateTime;
+
 // Text rules applied to what the operator types.
 
 // Every ' becomes the full-width ’: the form in which typed text is stored.
@@ -36,3 +38,5 @@ inline const QString LikeEscape = QStringLiteral(" ESCAPE '\\'");
 bool AcceptsAmountKey(const QString &currentText, QChar typed);
 // Parses a decimal number; nothing for text that is not one.
 std::optional<double> ParseNumber(const QString &text);
+// A date and time as every table stores it: "yyyy-MM-dd HH:mm:ss".
+QString StampText(const QDateTime &at);

@@ -23,11 +23,6 @@ struct DetailLine {
     double points = 0, price = 0, salePrice = 0, quantity = 0;
 };
 
-QString Stamp(const QDateTime &at)
-{
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
-
 } // namespace
 
 QString Checkout::BillChangedMessage()
@@ -109,7 +104,7 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
     }
     q.finish();
 
-    const QString at = Stamp(r.now);
+    const QString at = StampText(r.now);
     const qint64 saleId = m_db.insert(
         QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                        "SaleDate, SaleInputDate, FCashAll, FCardAll) "

@@ -1,6 +1,7 @@
 #include "wallet/Recharge.h"
 
 #include "data/Database.h"
+#include "data/TextRules.h"
 
 namespace
 {
@@ -19,11 +20,6 @@ RechargeAmount RefusedAmount(const QString &message)
     RechargeAmount r;
     r.refusal = Refusal{message, AmountBox};
     return r;
-}
-
-QString Stamp(const QDateTime &at)
-{
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The grid's columns; the view keeps records whose member or store is gone.
@@ -123,7 +119,7 @@ RechargeResult Recharge::Run(const RechargeRequest &r)
                                    "FBeforeMoney, FAfterMoney, FDate, FMaker, FAdminID) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {billNo, r.memberId, r.storeId, r.amount.toVariant(), change.before.toVariant(),
-                     change.after.toVariant(), Stamp(r.now), r.maker, r.adminId});
+                     change.after.toVariant(), StampText(r.now), r.maker, r.adminId});
     tx.commit();
 
     RechargeResult done;

@@ -199,8 +199,7 @@ RedemptionResult Redemption::Run(const RedemptionRequest &r)
                        "CashAdmin, CashDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {r.memberId, NotNullText(member->card), NotNullText(member->name), NotNullText(e.item),
          e.value.toVariant(), change->before, e.points, change->after, e.cash.toVariant(),
-         NotNullText(e.remark), NotNullText(r.admin),
-         r.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+         NotNullText(e.remark), NotNullText(r.admin), StampText(r.now)});
     tx.commit();
 
     RedemptionResult done;
