@@ -7,6 +7,7 @@
 #include "countcards/TFrmAddCardCount.h"
 #include "countcards/TFrmCountCardSale.h"
 #include "countcards/TFrmServiceInfo.h"
+#include "countcards/TJiciForm.h"
 #include "members/TCreateCard.h"
 #include "members/TMemberForm.h"
 #include "members/TModiMemberInfo.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenuBar>
@@ -66,6 +68,17 @@ template <typename Window, typename... Args> Window *Kept(Window *&slot, Args &&
         slot = new Window(std::forward<Args>(args)...);
     return slot;
 }
+
+// The count-card launcher's buttons and the menu entries that open the same
+// window.
+const QHash<QString, QString> JiciCommands = {
+    {QStringLiteral("BitBtn2"), QStringLiteral("N9")},
+    {QStringLiteral("BitBtn4"), QStringLiteral("N11")},
+    {QStringLiteral("BitBtn6"), QStringLiteral("N8")},
+    {QStringLiteral("BitBtn7"), QStringLiteral("N7")},
+    {QStringLiteral("BitBtn8"), QStringLiteral("N12")},
+    {QStringLiteral("BitBtn3"), QStringLiteral("N14")},
+};
 
 // Shows a modeless window, or brings it to the front when it is open.
 void ShowInFront(QWidget *window)
@@ -321,7 +334,18 @@ void TMain::ShowConsumptionHistory(const QString &card)
 
 void TMain::BitBtn1Click()
 {
-    Kept(m_memberForm, m_ctx, this, memberEditor())->exec();
+    ShowMemberList(true);
+}
+
+void TMain::ShowMemberList(bool modal)
+{
+    TMemberForm *form = Kept(m_memberForm, m_ctx, this, memberEditor());
+    if (!modal) {
+        ShowInFront(form);
+        return;
+    }
+    form->hide(); // open modeless from the count-card launcher: it comes back modal
+    form->exec();
 }
 void TMain::BtnAddClick(bool modal)
 {
@@ -394,7 +418,19 @@ void TMain::BtnAboutClick()
 }
 void TMain::BtnLockedClick()
 {
-    notAvailable(QStringLiteral("计次卡"));
+    if (!m_jiciForm) {
+        m_jiciForm = new TJiciForm(this);
+        // The launcher's buttons open the same windows as the menu, modeless.
+        connect(m_jiciForm, &TJiciForm::windowRequested, this, [this](const QString &button) {
+            if (button == QLatin1String("BitBtn1"))
+                BtnCreateMemCardClick();
+            else if (button == QLatin1String("BitBtn5"))
+                ShowMemberList(false);
+            else
+                CountCardCommand(JiciCommands.value(button));
+        });
+    }
+    ShowInFront(m_jiciForm);
 }
 
 void TMain::CountCardCommand(const QString &item)

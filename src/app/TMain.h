@@ -22,6 +22,7 @@ class TCashForm;
 class TFrmServiceInfo;
 class TFrmAddCardCount;
 class TFrmCountCardSale;
+class TJiciForm;
 class QLabel;
 class QToolButton;
 
@@ -51,6 +52,8 @@ public:
     void btnSaleReturnClick();
     void BtnQueryClick();
     void BitBtn1Click();
+    // The member list: modal from the tool bar, modeless from the count-card launcher.
+    void ShowMemberList(bool modal);
     void BtnAddClick(bool modal);
     void BtnDuiFenClick();
     void BtnProductsClick();
@@ -113,4 +116,5 @@ private:
     TFrmServiceInfo *m_serviceInfo = nullptr;
     TFrmAddCardCount *m_addCardCount = nullptr;
     TFrmCountCardSale *m_countCardSale = nullptr;
+    TJiciForm *m_jiciForm = nullptr;
 };

@@ -27,6 +27,8 @@ private slots:
     void commandsOpenTheirWindows();
     void consumptionHistoryFromTheSaleScreens_data();
     void consumptionHistoryFromTheSaleScreens();
+    void countCardLauncherOpensWindows_data();
+    void countCardLauncherOpensWindows();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
 };
@@ -146,6 +148,8 @@ void TestMain::commandsOpenTheirWindows_data()
                                      << "TFrmAddCardCount" << false;
     QTest::newRow("计次卡消费 menu") << "N9"
                                      << "TFrmCountCardSale" << false;
+    QTest::newRow("计次卡 button") << "BtnLocked"
+                                   << "TJiciForm" << false;
 }
 
 void TestMain::commandsOpenTheirWindows()
@@ -239,6 +243,57 @@ void TestMain::consumptionHistoryFromTheSaleScreens()
     // Opened from the main window afterwards, the query is modeless again.
     QTest::mouseClick(main.BtnQuery, Qt::LeftButton);
     QVERIFY(!main.findChild<TViewForm *>()->isModal());
+}
+
+void TestMain::countCardLauncherOpensWindows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("建卡") << "BitBtn1"
+                          << "TCreateCard";
+    QTest::newRow("计次消费") << "BitBtn2"
+                              << "TFrmCountCardSale";
+    QTest::newRow("会员") << "BitBtn5"
+                          << "TMemberForm";
+    QTest::newRow("充次") << "BitBtn6"
+                          << "TFrmAddCardCount";
+    QTest::newRow("计次项目") << "BitBtn7"
+                              << "TFrmServiceInfo";
+}
+
+void TestMain::countCardLauncherOpensWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.loginAs();
+    TMain main(t.ctx);
+    main.ShowMain();
+    QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("BtnLocked")), Qt::LeftButton);
+    auto *launcher = main.findChild<QWidget *>(QStringLiteral("TJiciForm"));
+    QVERIFY(launcher && launcher->isVisible());
+    // Twice: the second press brings the same window to the front.
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(launcher->findChild<QToolButton *>(button), Qt::LeftButton);
+    const QList<QWidget *> opened = main.findChildren<QWidget *>(window);
+    QCOMPARE(opened.size(), 1);
+    QVERIFY(opened.first()->isVisible());
+    QVERIFY(!opened.first()->isModal());
+    QVERIFY(launcher->isVisible());
+    QVERIFY(t.prompter.messages.isEmpty());
+    // The tool bar's 会员 still waits for the member list.
+    if (window == QLatin1String("TMemberForm")) {
+        QString modalSeen;
+        QTimer::singleShot(50, [&] {
+            if (QWidget *w = QApplication::activeModalWidget()) {
+                modalSeen = w->objectName();
+                w->close();
+            }
+        });
+        QTest::mouseClick(main.findChild<QToolButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+        QCOMPARE(modalSeen, window);
+    }
+    opened.first()->close();
 }
 
 void TestMain::closingEndsTheProgram_data()
