@@ -1,6 +1,7 @@
 #include "countcards/CountConsumption.h"
 
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 
 namespace
@@ -20,11 +21,6 @@ const QString BalanceColumns = QStringLiteral(
     "SELECT User_Name AS 会员名称, FServiceName AS 计次项目, FEnabledCount AS 可用次数, "
     "FCount AS 总次数, FPayMoney AS 交费金额, FDate AS 交费日期, FScore AS 积分, "
     "FBeforeCount AS 充次前次数, FMemo AS 备注, FUserID, FServiceID FROM ServiceView ");
-
-bool Exists(Database &db, const QString &sql, qint64 id)
-{
-    return db.exec(sql, {id}).next();
-}
 
 // " AND column contains text": the text searched as it stands; a typed '
 // also finds the ’ the windows store it as.
@@ -110,12 +106,11 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     if (!MemberAccount(m_db, r.memberId).exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能消费！"),
                        QStringLiteral("edtUserCard"));
-    if (!Exists(m_db, QStringLiteral("SELECT 1 FROM SL_DaoGou WHERE DaoGouID = ?"), r.daogouId))
-        return Refused(QStringLiteral("所选销售员已不存在，请重新选择销售员！"),
-                       QStringLiteral("cbSalePerson"));
-    if (!Exists(m_db, QStringLiteral("SELECT 1 FROM SL_Store WHERE StoreID = ?"), r.storeId))
-        return Refused(QStringLiteral("所选门店已不存在，请重新选择门店！"),
-                       QStringLiteral("cbStore"));
+    for (const Check &gone :
+         {MissingShopAssistant(m_db, r.daogouId), MissingStore(m_db, r.storeId)}) {
+        if (gone)
+            return Refused(gone->message, gone->focus);
+    }
     const std::optional<ServiceItem> item = ServiceItems::FindByCode(m_db, r.serviceCode);
     if (!item)
         return Refused(QStringLiteral("录入的服务项目代码不正确,请核对录入!"), CodeBox);

@@ -2,6 +2,7 @@
 
 #include "countcards/ServiceItems.h"
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 
 namespace
@@ -183,6 +184,14 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     MemberAccount account(m_db, r.memberId);
     if (!account.exists())
         return RefusedRun(UnknownCardMessage(), "edtUserCard");
+    for (const Check &gone :
+         {MissingShopAssistant(m_db, e.salePersonId), MissingStore(m_db, e.storeId)}) {
+        if (gone) {
+            CountTopUpResult refused;
+            refused.refusal = gone;
+            return refused;
+        }
+    }
     if (!ServiceItems::FindById(m_db, e.itemId))
         return RefusedRun(QStringLiteral("该服务项目已不存在，请重新选择服务项目!"),
                           "cbServiceName");

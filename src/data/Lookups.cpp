@@ -115,3 +115,18 @@ QuerySource ShownShopAssistants()
                            "WHERE DaoGouShow = '1' ORDER BY DaoGouID"),
             {}};
 }
+
+Check MissingStore(Database &db, qint64 storeId)
+{
+    if (db.exec(QStringLiteral("SELECT 1 FROM SL_Store WHERE StoreID = ?"), {storeId}).next())
+        return std::nullopt;
+    return Refusal{QStringLiteral("所选门店已不存在，请重新选择门店！"), QStringLiteral("cbStore")};
+}
+
+Check MissingShopAssistant(Database &db, qint64 daoGouId)
+{
+    if (db.exec(QStringLiteral("SELECT 1 FROM SL_DaoGou WHERE DaoGouID = ?"), {daoGouId}).next())
+        return std::nullopt;
+    return Refusal{QStringLiteral("所选销售员已不存在，请重新选择销售员！"),
+                   QStringLiteral("cbSalePerson")};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/QuerySource.h"
+#include "data/Refusal.h"
 
 #include <QString>
 
@@ -33,3 +34,9 @@ int CountByName(Database &db, const QString &table, const QString &nameColumn,
 // else only that store.
 QuerySource ShownStores(const QString &dianMianId);
 QuerySource ShownShopAssistants();
+
+// An operation's check that the store or shop assistant picked in a list is
+// still on file (another till may have removed it): the refusal, focusing
+// the list (cbStore, cbSalePerson), or nothing. Throws DbError.
+Check MissingStore(Database &db, qint64 storeId);
+Check MissingShopAssistant(Database &db, qint64 daoGouId);

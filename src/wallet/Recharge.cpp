@@ -1,6 +1,7 @@
 #include "wallet/Recharge.h"
 
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 
 namespace
@@ -107,9 +108,8 @@ RechargeResult Recharge::Run(const RechargeRequest &r)
     if (!account.exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能充值！"),
                        QStringLiteral("edt_CardNo"));
-    if (!m_db.exec(QStringLiteral("SELECT 1 FROM SL_Store WHERE StoreID = ?"), {r.storeId}).next())
-        return Refused(QStringLiteral("所选门店已不存在，请重新选择门店！"),
-                       QStringLiteral("cbStore"));
+    if (const Check gone = MissingStore(m_db, r.storeId))
+        return Refused(gone->message, gone->focus);
 
     const QString billNo = NextBillNo(m_db, r.now.date());
     // A negative amount is a withdrawal: it may take the balance below zero.

@@ -49,6 +49,14 @@ private:
     void apply(const QString &step)
     {
         const QStringList parts = step.split(QLatin1Char(':'));
+        if (parts[0] == QLatin1String("remove")) {
+            // Another till removed the store or the shop assistant picked.
+            t->db.exec(parts[1] == QLatin1String("store")
+                           ? QStringLiteral("DELETE FROM SL_Store WHERE StoreID = ?")
+                           : QStringLiteral("DELETE FROM SL_DaoGou WHERE DaoGouID = ?"),
+                       {parts[1] == QLatin1String("store") ? ids.secondStore : ids.zhang});
+            return;
+        }
         if (parts[0] == QLatin1String("use")) {
             t->db.exec(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = FEnabledCount "
                                       "- ? WHERE FUserID = ? AND FServiceID = ?"),
@@ -462,6 +470,14 @@ void TestCountTopUp::refusalsWriteNothing_data()
         << QStringList{} << "wang"
         << "gone" << qint64(3) << qint64(0) << "该服务项目已不存在，请重新选择服务项目!"
         << "cbServiceName";
+    QTest::newRow("store removed meanwhile")
+        << QStringList{"10:100", "remove:store"} << "wang"
+        << "wash" << qint64(3) << qint64(0) << "所选门店已不存在，请重新选择门店！"
+        << "cbStore";
+    QTest::newRow("shop assistant removed meanwhile")
+        << QStringList{"10:100", "remove:assistant"} << "wang"
+        << "wash" << qint64(3) << qint64(0) << "所选销售员已不存在，请重新选择销售员！"
+        << "cbSalePerson";
     QTest::newRow("no item") << QStringList{} << "wang"
                              << "none" << qint64(3) << qint64(0) << "请先选择服务项目!"
                              << "cbServiceName";
