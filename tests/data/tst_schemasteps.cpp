@@ -77,6 +77,10 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
     for (const char *index :
          {"idx_sale_stats", "idx_detail_stats", "idx_addmoney_stats", "idx_user_chuzhi"})
         QVERIFY2(HasObject(db, QLatin1String(index)), index);
+    // Step 4: the count statistics' and records query's indexes.
+    for (const char *index : {"idx_addcounthist_stats", "idx_countsalehist_stats",
+                              "idx_addcounthist_service", "idx_countsalehist_service"})
+        QVERIFY2(HasObject(db, QLatin1String(index)), index);
     // The members made before the step are in the search index.
     const int members = db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt();
     QVERIFY(members > 2);

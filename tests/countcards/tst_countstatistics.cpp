@@ -1,0 +1,354 @@
+#include "countcards/CountStatistics.h"
+#include "countcards/CountStatisticsFixture.h"
+#include "data/SchemaSteps.h"
+#include "support/TestDatabase.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+// The count statistics on the shop of CountStatisticsFixture.h: the totals
+// of a range of days with rows on the boundaries (start day 00:00:00, end
+// day 23:59:59, the day after 00:00:00, stamps of the day alone) and a
+// refund; the rows summed are exactly those listed; the lists offered.
+Q_DECLARE_METATYPE(QuerySource)
+
+using CountStatistics::Criteria;
+using CountStatistics::Mode;
+using CountStatistics::Totals;
+
+namespace
+{
+
+struct Shop {
+    Shop() { CountStatisticsFixture::Fill(t.db); }
+    TestDatabase t;
+};
+
+QStringList Column(Database &db, const QuerySource &source, int column)
+{
+    QSqlQuery q = db.exec(source.sql, source.binds);
+    QStringList out;
+    while (q.next())
+        out << q.value(column).toString();
+    return out;
+}
+
+QStringList Column(Database &db, const QuerySource &source, const QString &title)
+{
+    QSqlQuery q = db.exec(source.sql, source.binds);
+    const int at = q.record().indexOf(title);
+    if (at < 0)
+        qFatal("no column %s", qPrintable(title));
+    return Column(db, source, at);
+}
+
+QStringList Titles(Database &db, const QuerySource &source)
+{
+    QSqlQuery q = db.exec(source.sql, source.binds);
+    QStringList names;
+    for (int i = 0; i < q.record().count(); ++i)
+        names << q.record().fieldName(i);
+    return names;
+}
+
+Criteria Days(const QDate &start, const QDate &end)
+{
+    Criteria c;
+    c.startDay = start;
+    c.endDay = end;
+    return c;
+}
+
+QString Plan(Database &db, const QuerySource &source)
+{
+    QSqlQuery plan = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + source.sql, source.binds);
+    QString detail;
+    while (plan.next())
+        detail += plan.value(3).toString() + QLatin1Char('\n');
+    return detail;
+}
+
+} // namespace
+
+class TestCountStatistics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void totalsAndRows_data();
+    void totalsAndRows();
+    void rangeCheck_data();
+    void rangeCheck();
+    void initialTotals();
+    void rowTitlesAndValues();
+    void absurdStoredCounts();
+    void lists();
+    void plansReadTheIndexes_data();
+    void plansReadTheIndexes();
+};
+
+void TestCountStatistics::totalsAndRows_data()
+{
+    QTest::addColumn<bool>("topUps");
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("daogou");
+    QTest::addColumn<int>("store");
+    QTest::addColumn<int>("admin");
+    QTest::addColumn<QStringList>("totals"); // money, top-up uses, top-up points, uses consumed
+    QTest::addColumn<QStringList>("rows");   // 序号 in the order listed
+
+    const QDate d4(2024, 3, 4), d5(2024, 3, 5), d6(2024, 3, 6), d7(2024, 3, 7), d8(2024, 3, 8);
+    QTest::newRow("top-ups, every one")
+        << true << d5 << d7 << 0 << 0 << 0 << 0 << QStringList{"107.75", "11", "11", "0"}
+        << QStringList{"2", "6", "3", "4"};
+    QTest::newRow("start day from 00:00:00, the day before out")
+        << true << d5 << d5 << 0 << 0 << 0 << 0 << QStringList{"50.50", "5", "5", "0"}
+        << QStringList{"2"};
+    QTest::newRow("end day up to 23:59:59, the day after out")
+        << true << d7 << d7 << 0 << 0 << 0 << 0 << QStringList{"30.25", "3", "3", "0"}
+        << QStringList{"4"};
+    QTest::newRow("the day after from 00:00:00")
+        << true << d8 << d8 << 0 << 0 << 0 << 0 << QStringList{"1000.00", "100", "100", "0"}
+        << QStringList{"5"};
+    QTest::newRow("a stamp of the day alone counts on that day")
+        << true << d6 << d6 << 0 << 0 << 0 << 0 << QStringList{"27.00", "3", "3", "0"}
+        << QStringList{"6", "3"};
+    QTest::newRow("one item") << true << d5 << d7 << 2 << 0 << 0 << 0
+                              << QStringList{"27.00", "3", "3", "0"} << QStringList{"6", "3"};
+    QTest::newRow("one shop assistant")
+        << true << d5 << d7 << 0 << 2 << 0 << 0 << QStringList{"50.25", "5", "5", "0"}
+        << QStringList{"3", "4"};
+    QTest::newRow("one store") << true << d5 << d7 << 0 << 0 << 2 << 0
+                               << QStringList{"27.00", "3", "3", "0"} << QStringList{"6", "3"};
+    QTest::newRow("one operator") << true << d5 << d7 << 0 << 0 << 0 << 2
+                                  << QStringList{"20.00", "2", "2", "0"} << QStringList{"3"};
+    QTest::newRow("all four chosen")
+        << true << d4 << d8 << 1 << 1 << 1 << 1 << QStringList{"1150.50", "115", "115", "0"}
+        << QStringList{"1", "2", "5"};
+    QTest::newRow("no top-ups in the range")
+        << true << QDate(2024, 2, 1) << QDate(2024, 2, 29) << 0 << 0 << 0 << 0
+        << QStringList{"0.00", "0", "0", "0"} << QStringList{};
+    QTest::newRow("a shop assistant without rows")
+        << true << d4 << d8 << 0 << 3 << 0 << 0 << QStringList{"0.00", "0", "0", "0"}
+        << QStringList{};
+    QTest::newRow("start after the end holds nothing")
+        << true << d7 << d5 << 0 << 0 << 0 << 0 << QStringList{"0.00", "0", "0", "0"}
+        << QStringList{};
+
+    // Consumptions net of the refund row (-3).
+    QTest::newRow("consumptions, every one")
+        << false << d5 << d7 << 0 << 0 << 0 << 0 << QStringList{"0", "0", "0", "2"}
+        << QStringList{"2", "3", "4"};
+    QTest::newRow("a consumption and its refund")
+        << false << d5 << d7 << 1 << 0 << 0 << 0 << QStringList{"0", "0", "0", "0"}
+        << QStringList{"2", "3"};
+    QTest::newRow("the refund's own store") << false << d5 << d7 << 0 << 0 << 2 << 0
+                                            << QStringList{"0", "0", "0", "-3"} << QStringList{"3"};
+    QTest::newRow("the refund's own shop assistant and operator")
+        << false << d5 << d7 << 0 << 2 << 0 << 2 << QStringList{"0", "0", "0", "-3"}
+        << QStringList{"3"};
+    QTest::newRow("consumptions of one operator")
+        << false << d5 << d7 << 0 << 0 << 0 << 1 << QStringList{"0", "0", "0", "5"}
+        << QStringList{"2", "4"};
+    QTest::newRow("consumptions of the day after")
+        << false << d8 << d8 << 0 << 0 << 0 << 0 << QStringList{"0", "0", "0", "57"}
+        << QStringList{"6", "5"};
+    QTest::newRow("consumptions of the day before")
+        << false << d4 << d4 << 0 << 0 << 0 << 0 << QStringList{"0", "0", "0", "9"}
+        << QStringList{"1"};
+    QTest::newRow("consumptions of the whole year")
+        << false << QDate(2024, 1, 1) << QDate(2024, 12, 31) << 0 << 0 << 0 << 0
+        << QStringList{"0", "0", "0", "68"} << QStringList{"1", "2", "3", "4", "6", "5"};
+    QTest::newRow("no consumptions in the range")
+        << false << QDate(2023, 3, 5) << QDate(2023, 3, 7) << 0 << 0 << 0 << 0
+        << QStringList{"0", "0", "0", "0"} << QStringList{};
+}
+
+void TestCountStatistics::totalsAndRows()
+{
+    QFETCH(bool, topUps);
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(int, item);
+    QFETCH(int, daogou);
+    QFETCH(int, store);
+    QFETCH(int, admin);
+    QFETCH(QStringList, totals);
+    QFETCH(QStringList, rows);
+    Shop s;
+    Criteria c = Days(start, end);
+    c.serviceId = item;
+    c.salesPersonId = daogou;
+    c.storeId = store;
+    c.operatorId = admin;
+    const Mode mode = topUps ? Mode::TopUps : Mode::Consumptions;
+    const Totals t = CountStatistics::Compute(s.t.db, c, mode);
+    QCOMPARE((QStringList{t.money, t.topUpUses, t.topUpPoints, t.consumedUses}), totals);
+    // The rows listed are the rows summed.
+    QCOMPARE(Column(s.t.db, CountStatistics::Rows(c, mode), QStringLiteral("序号")), rows);
+    // The bounds are bound as day texts, never spliced.
+    const QuerySource sums = CountStatistics::TotalsSource(c, mode);
+    QVERIFY(!sums.sql.contains(QLatin1String("2024")));
+    QVERIFY(!sums.sql.contains(QLatin1Char('#')));
+    QCOMPARE(sums.binds.mid(0, 2),
+             (QVariantList{start.toString(Qt::ISODate), end.addDays(1).toString(Qt::ISODate)}));
+}
+
+void TestCountStatistics::rangeCheck_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("end");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("one day") << QDate(2024, 3, 5) << QDate(2024, 3, 5) << false;
+    QTest::newRow("a year") << QDate(2024, 1, 1) << QDate(2024, 12, 31) << false;
+    QTest::newRow("end a day before the start") << QDate(2024, 3, 5) << QDate(2024, 3, 4) << true;
+    QTest::newRow("end a year before") << QDate(2024, 3, 5) << QDate(2023, 3, 5) << true;
+}
+
+void TestCountStatistics::rangeCheck()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, end);
+    QFETCH(bool, refused);
+    const Check check = Days(start, end).check();
+    QCOMPARE(bool(check), refused);
+    if (refused) {
+        QCOMPARE(check->message, QStringLiteral("开始日期不能大于结束日期!"));
+        QCOMPARE(check->focus, QStringLiteral("EndDate"));
+    }
+}
+
+void TestCountStatistics::initialTotals()
+{
+    const Totals t = Totals::Initial();
+    QCOMPARE((QStringList{t.money, t.topUpUses, t.topUpPoints, t.consumedUses}),
+             (QStringList{"0.00", "0", "0", "0"}));
+}
+
+void TestCountStatistics::rowTitlesAndValues()
+{
+    Shop s;
+    const Criteria c = Days(QDate(2024, 3, 6), QDate(2024, 3, 6));
+    const QuerySource topUps = CountStatistics::Rows(c, Mode::TopUps);
+    QCOMPARE(Titles(s.t.db, topUps),
+             (QStringList{"序号", "卡号", "姓名", "计次项目", "充次日期", "充次次数", "可用次数",
+                          "充次金额", "积分", "销售员", "门店", "操作员", "备注"}));
+    QCOMPARE(Titles(s.t.db, CountStatistics::EmptyRows()), Titles(s.t.db, topUps));
+    QCOMPARE(Column(s.t.db, CountStatistics::EmptyRows(), 0), QStringList());
+    // 可用次数 is the uses after that top-up as stored with it.
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("可用次数")), (QStringList{"2", "3"}));
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("门店")),
+             (QStringList{"O’Neil 100%_店", "O’Neil 100%_店"}));
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("销售员")), (QStringList{"小王", "小李"}));
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("操作员")), (QStringList{"admin", "收银员"}));
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("计次项目")), (QStringList{"按摩", "按摩"}));
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("卡号")), (QStringList{"4001", "4001"}));
+    QCOMPARE(Column(s.t.db, topUps, QStringLiteral("充次日期")),
+             (QStringList{"2024-03-06", "2024-03-06 12:00:00"}));
+
+    const QuerySource uses = CountStatistics::Rows(c, Mode::Consumptions);
+    QCOMPARE(Titles(s.t.db, uses),
+             (QStringList{"序号", "卡号", "姓名", "计次项目", "消费次数", "销售员", "门店",
+                          "操作员", "积分", "消费日期", "备注"}));
+    QCOMPARE(Column(s.t.db, uses, QStringLiteral("消费次数")), QStringList{"-3"});
+    QCOMPARE(Column(s.t.db, uses, QStringLiteral("备注")), QStringList{"洗车退货"});
+    QCOMPARE(Column(s.t.db, uses, QStringLiteral("姓名")), QStringList{"周强"});
+
+    QCOMPARE(CountStatistics::Widths(Mode::TopUps),
+             (QList<int>{80, 80, 100, 100, 120, 70, 70, 70, 80, 80, 80, 80, 200}));
+    QCOMPARE(CountStatistics::Widths(Mode::Consumptions),
+             (QList<int>{80, 80, 100, 100, 70, 80, 80, 80, 80, 120, 150}));
+}
+
+// Counts no till could write, as an old or damaged file may hold them: the
+// figures are shown, never an overflow error.
+void TestCountStatistics::absurdStoredCounts()
+{
+    Shop s;
+    const qint64 huge = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < 2; ++i) {
+        s.t.db.exec(QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, "
+                                   "FCount, FScore, FPayMoney, FDate) VALUES (1, 1, ?, ?, 1e300, "
+                                   "'2024-03-05 08:00:00')"),
+                    {huge, huge});
+        CountStatisticsFixture::Use(s.t.db, QStringLiteral("2024-03-05 08:00:00"), 1, 1, 1, 1, 0);
+        s.t.db.exec(QStringLiteral("UPDATE TblCardCountSaleHistory SET FCount = ? WHERE FID = "
+                                   "(SELECT MAX(FID) FROM TblCardCountSaleHistory)"),
+                    {huge});
+    }
+    const Criteria c = Days(QDate(2024, 3, 5), QDate(2024, 3, 5));
+    const Totals up = CountStatistics::Compute(s.t.db, c, Mode::TopUps);
+    QVERIFY(up.topUpUses.startsWith(QLatin1String("184467440737")));
+    QVERIFY(!up.topUpUses.contains(QLatin1Char('e')));
+    QVERIFY(!up.money.isEmpty());
+    const Totals used = CountStatistics::Compute(s.t.db, c, Mode::Consumptions);
+    QVERIFY(used.consumedUses.startsWith(QLatin1String("184467440737")));
+}
+
+void TestCountStatistics::lists()
+{
+    Shop s;
+    Database &db = s.t.db;
+    // Names and ids of the shown ones only.
+    QCOMPARE(Column(db, CountStatistics::ItemNames(), 0), (QStringList{"洗车", "按摩"}));
+    QCOMPARE(Column(db, CountStatistics::ItemNames(), 1), (QStringList{"1", "2"}));
+    QCOMPARE(Column(db, CountStatistics::SalesPersonNames(), 0), (QStringList{"小王", "小李"}));
+    QCOMPARE(Column(db, CountStatistics::SalesPersonNames(), 1), (QStringList{"1", "2"}));
+    QCOMPARE(Column(db, CountStatistics::StoreNames(QStringLiteral("0")), 0),
+             (QStringList{"总店", "O’Neil 100%_店"}));
+    QCOMPARE(Column(db, CountStatistics::StoreNames(QStringLiteral("0")), 1),
+             (QStringList{"1", "2"}));
+    // An operator of one store sees only that store.
+    QCOMPARE(Column(db, CountStatistics::StoreNames(QStringLiteral(" 2 ")), 1), QStringList{"2"});
+    QCOMPARE(Column(db, CountStatistics::StoreNames(QStringLiteral("3")), 0), QStringList());
+    QCOMPARE(Column(db, CountStatistics::StoreNames(QStringLiteral("1' OR '1'='1")), 0),
+             QStringList());
+    QCOMPARE(Column(db, CountStatistics::OperatorNames(), 0), (QStringList{"admin", "收银员"}));
+    QCOMPARE(Column(db, CountStatistics::OperatorNames(), 1), (QStringList{"1", "2"}));
+    QCOMPARE(CountStatistics::NoStoreMessage(),
+             QStringLiteral("数据库中没有找到本店的资料，请与管理员联系。"));
+}
+
+void TestCountStatistics::plansReadTheIndexes_data()
+{
+    QTest::addColumn<QuerySource>("source");
+    QTest::addColumn<QString>("index");
+    Criteria year = Days(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    Criteria chosen = year;
+    chosen.serviceId = 1;
+    chosen.salesPersonId = 1;
+    chosen.storeId = 1;
+    chosen.operatorId = 1;
+    QTest::newRow("top-up totals") << CountStatistics::TotalsSource(year, Mode::TopUps)
+                                   << "COVERING INDEX idx_addcounthist_stats";
+    QTest::newRow("top-up totals, all chosen")
+        << CountStatistics::TotalsSource(chosen, Mode::TopUps)
+        << "COVERING INDEX idx_addcounthist_stats";
+    QTest::newRow("consumption totals") << CountStatistics::TotalsSource(year, Mode::Consumptions)
+                                        << "COVERING INDEX idx_countsalehist_stats";
+    QTest::newRow("consumption totals, all chosen")
+        << CountStatistics::TotalsSource(chosen, Mode::Consumptions)
+        << "COVERING INDEX idx_countsalehist_stats";
+    QTest::newRow("top-up rows") << CountStatistics::Rows(year, Mode::TopUps) << "INDEX idx_";
+    QTest::newRow("consumption rows, all chosen")
+        << CountStatistics::Rows(chosen, Mode::Consumptions) << "INDEX idx_";
+}
+
+// The figures of a year are read from the indexes alone, the rows in date
+// order without sorting.
+void TestCountStatistics::plansReadTheIndexes()
+{
+    QFETCH(QuerySource, source);
+    QFETCH(QString, index);
+    Shop s;
+    SchemaSteps::Analyze(s.t.db);
+    const QString plan = Plan(s.t.db, source);
+    QVERIFY2(plan.contains(QLatin1String("SEARCH h USING ") + index), qPrintable(plan));
+    QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+    // (A list of two operators may well be scanned; the history never is.)
+    QVERIFY2(!plan.contains(QLatin1String("SCAN h")), qPrintable(plan));
+}
+
+QTEST_GUILESS_MAIN(TestCountStatistics)
+#include "tst_countstatistics.moc"
