@@ -5,8 +5,10 @@
 #include "backup/TFrmBackupDatabase.h"
 #include "context/AppInfo.h"
 #include "countcards/TFrmAddCardCount.h"
+#include "countcards/TFrmCardCountStatics.h"
 #include "countcards/TFrmCountCardSale.h"
 #include "countcards/TFrmServiceInfo.h"
+#include "countcards/TFrmServiceInfoQuery.h"
 #include "countcards/TJiciForm.h"
 #include "members/TCreateCard.h"
 #include "members/TMemberForm.h"
@@ -445,6 +447,14 @@ void TMain::CountCardCommand(const QString &item)
     }
     if (item == QLatin1String("N9")) {
         ShowInFront(Kept(m_countCardSale, m_ctx, this));
+        return;
+    }
+    if (item == QLatin1String("N11")) {
+        ShowInFront(Kept(m_serviceInfoQuery, m_ctx, this));
+        return;
+    }
+    if (item == QLatin1String("N12")) {
+        ShowInFront(Kept(m_cardCountStatics, m_ctx, this));
         return;
     }
     auto *action = findChild<QAction *>(item);

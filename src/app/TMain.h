@@ -23,6 +23,8 @@ class TFrmServiceInfo;
 class TFrmAddCardCount;
 class TFrmCountCardSale;
 class TJiciForm;
+class TFrmServiceInfoQuery;
+class TFrmCardCountStatics;
 class QLabel;
 class QToolButton;
 
@@ -117,4 +119,6 @@ private:
     TFrmAddCardCount *m_addCardCount = nullptr;
     TFrmCountCardSale *m_countCardSale = nullptr;
     TJiciForm *m_jiciForm = nullptr;
+    TFrmServiceInfoQuery *m_serviceInfoQuery = nullptr;
+    TFrmCardCountStatics *m_cardCountStatics = nullptr;
 };

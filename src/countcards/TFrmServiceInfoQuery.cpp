@@ -110,8 +110,7 @@ TFrmServiceInfoQuery::TFrmServiceInfoQuery(AppContext &ctx, QWidget *parent)
     setTabOrder(DBGrid1, DBGrid2);
     setTabOrder(DBGrid2, DBGrid3);
 
-    for (QWidget *watched :
-         std::initializer_list<QWidget *>{edt_UserCard, edt_UserName, DBGrid1, DBGrid2})
+    for (QWidget *watched : std::initializer_list<QWidget *>{edt_UserCard, edt_UserName, DBGrid1})
         watched->installEventFilter(this);
     connect(btnResult, &QPushButton::clicked, this, &TFrmServiceInfoQuery::btnResultClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -261,14 +260,10 @@ bool TFrmServiceInfoQuery::eventFilter(QObject *watched, QEvent *event)
         btnResult->click();
         return true;
     }
-    // Enter on a grid row does what a click (members) or a double click
-    // (balances) does.
+    // Enter on a member row does what a click does (on a balance row the
+    // grid itself makes it a double click).
     if (watched == DBGrid1) {
         DBGrid1CellClick(DBGrid1->currentIndex().row());
-        return true;
-    }
-    if (watched == DBGrid2) {
-        DBGrid2DblClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -148,6 +148,10 @@ void TestMain::commandsOpenTheirWindows_data()
                                      << "TFrmAddCardCount" << false;
     QTest::newRow("计次卡消费 menu") << "N9"
                                      << "TFrmCountCardSale" << false;
+    QTest::newRow("计次信息查询 menu") << "N11"
+                                       << "TFrmServiceInfoQuery" << false;
+    QTest::newRow("计次信息统计 menu") << "N12"
+                                       << "TFrmCardCountStatics" << false;
     QTest::newRow("计次卡 button") << "BtnLocked"
                                    << "TJiciForm" << false;
 }
@@ -253,6 +257,10 @@ void TestMain::countCardLauncherOpensWindows_data()
                           << "TCreateCard";
     QTest::newRow("计次消费") << "BitBtn2"
                               << "TFrmCountCardSale";
+    QTest::newRow("计次查询") << "BitBtn4"
+                              << "TFrmServiceInfoQuery";
+    QTest::newRow("计次统计") << "BitBtn8"
+                              << "TFrmCardCountStatics";
     QTest::newRow("会员") << "BitBtn5"
                           << "TMemberForm";
     QTest::newRow("充次") << "BitBtn6"
