@@ -6,6 +6,8 @@
 #include "app/MainRules.h"
 #include "countcards/CountBalance.h"
 #include "countcards/CountConsumption.h"
+#include "countcards/CountRecords.h"
+#include "countcards/CountStatistics.h"
 #include "countcards/CountTopUp.h"
 #include "countcards/ServiceItems.h"
 #include "data/Database.h"
@@ -300,6 +302,54 @@ void ReadCases(Bench &bench, const Picks &picks)
                CountConsumption::ServiceList(picks.countMember, QStringLiteral("J1"),
                                              QStringLiteral("项目")),
                Lines::AllRows);
+
+    Report::Group(QStringLiteral("Count records query (TFrmServiceInfoQuery)"));
+    {
+        using CountRecords::History;
+        bench.List(QStringLiteral("member by card"),
+                   *CountRecords::Members(picks.countCard, QString(), History::Consumptions),
+                   Lines::AllRows);
+        bench.List(
+            QStringLiteral("members, part of a name \"员1234\""),
+            *CountRecords::Members(QString(), QStringLiteral("员1234"), History::Consumptions),
+            Lines::AllRows);
+        bench.List(QStringLiteral("a member's balances"), CountRecords::Balances(picks.countMember),
+                   Lines::AllRows);
+        bench.List(QStringLiteral("a member's consumptions"),
+                   CountRecords::MemberHistory(History::Consumptions, picks.countMember),
+                   Lines::AllRows);
+        bench.List(QStringLiteral("a member's top-ups"),
+                   CountRecords::MemberHistory(History::TopUps, picks.countMember), Lines::AllRows);
+        bench.List(QStringLiteral("an item's consumptions, all members"),
+                   CountRecords::ItemHistory(History::Consumptions, picks.countItem));
+        bench.List(QStringLiteral("an item's top-ups, all members"),
+                   CountRecords::ItemHistory(History::TopUps, picks.countItem));
+    }
+
+    Report::Group(QStringLiteral("Count statistics (TFrmCardCountStatics)"));
+    {
+        using CountStatistics::Mode;
+        CountStatistics::Criteria year;
+        year.startDay = now.date().addYears(-1).addDays(1);
+        year.endDay = now.date();
+        CountStatistics::Criteria narrowed = year;
+        narrowed.storeId = 1;
+        narrowed.operatorId = 1;
+        for (const auto &[label, mode] :
+             {std::pair{QStringLiteral("top-ups"), Mode::TopUps},
+              std::pair{QStringLiteral("consumptions"), Mode::Consumptions}}) {
+            bench.Plain(QStringLiteral("a year's %1: totals (Compute)").arg(label),
+                        [year, mode](Database &db) {
+                            return Found(!CountStatistics::Compute(db, year, mode).money.isEmpty());
+                        });
+            bench.List(QStringLiteral("a year's %1").arg(label), CountStatistics::Rows(year, mode));
+            bench.Plain(QStringLiteral("a year's %1, one store and operator: totals").arg(label),
+                        [narrowed, mode](Database &db) {
+                            return Found(
+                                !CountStatistics::Compute(db, narrowed, mode).money.isEmpty());
+                        });
+        }
+    }
 
     Report::Group(QStringLiteral("Catalogue (TFPro2)"));
     bench.List(QStringLiteral("products on sale"), Pro2ListSource(Pro2ShownCondition(false)));
