@@ -5,6 +5,7 @@
 #include "backup/TFrmBackupDatabase.h"
 #include "context/AppInfo.h"
 #include "countcards/TFrmAddCardCount.h"
+#include "countcards/TFrmCardCountReturn.h"
 #include "countcards/TFrmCardCountStatics.h"
 #include "countcards/TFrmCountCardSale.h"
 #include "countcards/TFrmServiceInfo.h"
@@ -455,6 +456,10 @@ void TMain::CountCardCommand(const QString &item)
     }
     if (item == QLatin1String("N12")) {
         ShowInFront(Kept(m_cardCountStatics, m_ctx, this));
+        return;
+    }
+    if (item == QLatin1String("N14")) {
+        ShowInFront(Kept(m_cardCountReturn, m_ctx, this));
         return;
     }
     auto *action = findChild<QAction *>(item);

@@ -24,6 +24,7 @@ class TFrmAddCardCount;
 class TFrmCountCardSale;
 class TJiciForm;
 class TFrmServiceInfoQuery;
+class TFrmCardCountReturn;
 class TFrmCardCountStatics;
 class QLabel;
 class QToolButton;
@@ -121,4 +122,5 @@ private:
     TJiciForm *m_jiciForm = nullptr;
     TFrmServiceInfoQuery *m_serviceInfoQuery = nullptr;
     TFrmCardCountStatics *m_cardCountStatics = nullptr;
+    TFrmCardCountReturn *m_cardCountReturn = nullptr;
 };

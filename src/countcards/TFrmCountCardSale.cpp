@@ -1,6 +1,6 @@
 #include "countcards/TFrmCountCardSale.h"
 
-#include "context/AppInfo.h"
+#include "countcards/CountCardMemberPanel.h"
 #include "countcards/CountConsumption.h"
 #include "countcards/ServiceItems.h"
 #include "countcards/TFrmQueryService.h"
@@ -30,32 +30,6 @@ const QList<int> BalanceWidths = {80, 80, 80, 80, 80, 80, 80, 80, 80};
 // The hidden trailing columns that lead a row back to its member and item.
 const QString MemberIdColumn = QStringLiteral("FUserID");
 const QString ServiceIdColumn = QStringLiteral("FServiceID");
-
-QList<MemberPanelField> CountSaleFields()
-{
-    using F = MemberField;
-    const QString colon = QStringLiteral(":");
-    return {
-        {QStringLiteral("lbl_CardNo"), QStringLiteral("卡号："), F::Card, 0, 0},
-        {QStringLiteral("lbl_Name"), QStringLiteral("姓名："), F::Name, 0, 1},
-        {QStringLiteral("lbl_Gender"), QStringLiteral("性别："), F::Sex, 0, 2},
-        {QStringLiteral("lbl_JiFen"), QStringLiteral("积分："), F::Points, 1, 0},
-        {QStringLiteral("lbl_SalePrice"), QStringLiteral("消费金额："), F::Spending, 1, 1},
-        {QStringLiteral("lbl_ChuZhiJinE"), QStringLiteral("储值金额："), F::Balance, 1, 2},
-        {QStringLiteral("lbl_Job"), QStringLiteral("职业："), F::Work, 2, 0},
-        {QStringLiteral("lbl_Mobi"), QStringLiteral("电话："), F::Mobi, 2, 1},
-        {QStringLiteral("lbl_Tel"), QStringLiteral("手机："), F::Tel, 2, 2},
-        // The free member fields carry the program's own captions.
-        {QStringLiteral("lblLikeColor"), AppInfo::MemberFieldCaption1 + colon, F::LikeColor, 3, 0,
-         1, QStringLiteral("lblLikeColorCaption")},
-        {QStringLiteral("lblYaoWei"), AppInfo::MemberFieldCaption3 + colon, F::Yaowei, 3, 1, 1,
-         QStringLiteral("lblYaoWeiCaption")},
-        {QStringLiteral("lblSize"), AppInfo::MemberFieldCaption2 + colon, F::Size, 3, 2, 1,
-         QStringLiteral("lblSizeCaption")},
-        {QStringLiteral("lbl_Address"), QStringLiteral("地址："), F::Address, 4, 0, 5},
-        {QStringLiteral("lbl_Memo"), QStringLiteral("备注："), F::Other, 5, 0, 5},
-    };
-}
 
 QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
 {
@@ -102,8 +76,8 @@ TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
     cardRow->addWidget(btnCancel);
 
     // 基本信息: the member loaded.
-    MemberInfo = new MemberPanel(CountSaleFields(), this, MemberPanel::Style::Labels,
-                                 QStringLiteral("基本信息："));
+    MemberInfo = new MemberPanel(CountCardMemberFields(QStringLiteral(":")), this,
+                                 MemberPanel::Style::Labels, QStringLiteral("基本信息："));
 
     // 消费区: the item, the uses and who sold them.
     auto *saleGroup = new QGroupBox(QStringLiteral("  消费区  "), this);
@@ -283,14 +257,7 @@ void TFrmCountCardSale::LayoutGrid()
 void TFrmCountCardSale::showMember(const Member &member)
 {
     m_member = member;
-    MemberInfo->ShowMember(member);
-    // The free fields show trimmed.
-    const std::pair<const char *, QString> free[] = {
-        {"lblLikeColor", member.likeColor}, {"lblYaoWei", member.yaowei}, {"lblSize", member.size}};
-    for (const auto &[name, text] : free) {
-        if (auto *label = MemberInfo->findChild<QLabel *>(QLatin1String(name)))
-            label->setText(text.trimmed());
-    }
+    ShowCountCardMember(MemberInfo, member);
     ShowBalances(CountConsumption::Balances(member.id));
 }
 

@@ -152,6 +152,8 @@ void TestMain::commandsOpenTheirWindows_data()
                                        << "TFrmServiceInfoQuery" << false;
     QTest::newRow("计次信息统计 menu") << "N12"
                                        << "TFrmCardCountStatics" << false;
+    QTest::newRow("计次卡退次 menu") << "N14"
+                                     << "TFrmCardCountReturn" << false;
     QTest::newRow("计次卡 button") << "BtnLocked"
                                    << "TJiciForm" << false;
 }

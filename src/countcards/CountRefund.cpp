@@ -1,0 +1,218 @@
+#include "countcards/CountRefund.h"
+
+#include "countcards/CountBalance.h"
+#include "data/Database.h"
+#include "data/Lookups.h"
+#include "data/TextRules.h"
+#include "data/TextSearch.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace
+{
+
+CountRefundResult Refused(const QString &message, const QString &focus = QString())
+{
+    CountRefundResult r;
+    r.refusal = Refusal{message, focus};
+    return r;
+}
+
+const QString RecordColumns = QStringLiteral(
+    "SELECT s.FID AS 序号, u.User_Card AS 卡号, u.User_Name AS 姓名, s.FDate AS 消费日期, "
+    "a.Admin_Name AS 操作员, s.FBillNo AS 单据号, s.FMemo AS 备注 FROM TblCardCountSale s "
+    "LEFT JOIN User_Info u ON u.User_ID = s.FUserID "
+    "LEFT JOIN admin a ON a.Admin_ID = s.FAdminID ");
+
+const QString LineColumns =
+    QStringLiteral("SELECT h.FID AS 序号, u.User_Card AS 卡号, u.User_Name AS 姓名, "
+                   "si.FServiceName AS 计次项目, h.FCount AS 消费次数, dg.DaoGouName AS 销售员, "
+                   "st.StoreName AS 门店, h.FBillNo AS 单据号, h.FScore AS 积分 "
+                   "FROM TblCardCountSaleHistory h "
+                   "LEFT JOIN User_Info u ON u.User_ID = h.FUserID "
+                   "LEFT JOIN TblServiceInfo si ON si.FID = h.FServiceID "
+                   "LEFT JOIN SL_DaoGou dg ON dg.DaoGouID = h.FDaoGouID "
+                   "LEFT JOIN SL_Store st ON st.StoreID = h.FStoreID ");
+
+// A consumption line as stored.
+struct Line {
+    qint64 id = 0;
+    QString billNo;
+    qint64 memberId = 0;
+    qint64 serviceId = 0;
+    qint64 uses = 0;
+    QVariant date;
+    QString memo;
+};
+
+std::optional<Line> LoadLine(Database &db, qint64 id)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FBillNo, FUserID, FServiceID, FCount, "
+                                         "FDate, FMemo FROM TblCardCountSaleHistory WHERE FID = ?"),
+                          {id});
+    if (!q.next())
+        return std::nullopt;
+    return Line{q.value(0).toLongLong(), q.value(1).toString(),   q.value(2).toLongLong(),
+                q.value(3).toLongLong(), q.value(4).toLongLong(), q.value(5),
+                q.value(6).toString()};
+}
+
+// The consumption record written with `line`: a consumption writes its
+// line and its record with the same bill, member, item and time, so the
+// n-th consumption line of those (refunds, which carry a count below zero,
+// left out) belongs to the n-th record of those.
+struct Record {
+    qint64 id = 0;
+    qint64 count = 0; // the uses that can still be given back
+};
+
+std::optional<Record> RecordOf(Database &db, const Line &line)
+{
+    const QVariantList key = {line.billNo, line.memberId, line.serviceId, line.date};
+    const QString same =
+        QStringLiteral("FBillNo = ? AND FUserID = ? AND FServiceID = ? AND FDate IS ?");
+    const qint64 rank =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSaleHistory WHERE ") + same +
+                      QStringLiteral(" AND FCount >= 0 AND FID < ?"),
+                  key + QVariantList{line.id}, 0)
+            .toLongLong();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FID, FCount FROM TblCardCountSale WHERE ") + same +
+                              QStringLiteral(" ORDER BY FID LIMIT 1 OFFSET ?"),
+                          key + QVariantList{rank});
+    if (!q.next())
+        return std::nullopt;
+    return Record{q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+} // namespace
+
+std::optional<Member> CountRefund::FindMember(Database &db, RefundMemberKey key,
+                                              const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (key == RefundMemberKey::Card)
+        return LoadOnlyMemberByCard(db, typed);
+    const QuerySource source =
+        MembersContaining(QStringLiteral("SELECT User_Info.User_ID"), SearchedText::Name, typed,
+                          SearchOrder::OldestFirst);
+    const QVariant id = db.scalar(source.sql + QStringLiteral(" LIMIT 1"), source.binds);
+    if (!id.isValid() || id.isNull())
+        return std::nullopt;
+    return LoadMember(db, id.toLongLong());
+}
+
+CountRefundResult CountRefund::Run(const CountRefundRequest &r)
+{
+    // From the first check to the last write one transaction: the record's
+    // count read here is what is stored now, and no other till writes in
+    // between.
+    Transaction tx(m_db);
+    for (const Check &gone :
+         {MissingShopAssistant(m_db, r.daogouId), MissingStore(m_db, r.storeId)}) {
+        if (gone)
+            return Refused(gone->message, gone->focus);
+    }
+    const std::optional<Line> line = LoadLine(m_db, r.historyId);
+    if (!line)
+        return Refused(QStringLiteral("计次消费明细中不存在消费明细记录!"));
+    if (line->uses < 0)
+        return Refused(AlreadyRefundedMessage());
+    if (line->uses == 0)
+        return Refused(QStringLiteral("该记录的消费次数为0,不需要退次!"));
+    const std::optional<Record> record = RecordOf(m_db, *line);
+    if (!record)
+        return Refused(QStringLiteral("计次消费记录中不存在该消费记录,不能退次!"));
+    if (record->count <= 0)
+        return Refused(AlreadyRefundedMessage());
+    if (!MemberAccount(m_db, line->memberId).exists())
+        return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能退次！"));
+    const std::optional<CountBalance> balance =
+        LoadCountBalance(m_db, line->memberId, line->serviceId);
+    if (!balance)
+        return Refused(QStringLiteral("该会员没有该计次项目的充次记录,不能退次!"));
+
+    // What is left of the consumption goes back (all of it: a refund is
+    // never partial).
+    const qint64 uses = std::min(record->count, line->uses);
+    const QString at = StampText(r.now);
+    const QString memo = line->memo.trimmed() + QStringLiteral("退货");
+    CountRefundResult done;
+    done.historyId = WriteStep(QStringLiteral("在处理退次操作时异常, 错误SQL如下："), [&] {
+        return m_db.insert(
+            QStringLiteral("INSERT INTO TblCardCountSaleHistory (FBillNo, FUserID, FServiceID, "
+                           "FCount, FDaoGouID, FStoreID, FDate, FAdminID, FScore, FMemo) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+            {line->billNo, line->memberId, line->serviceId, -uses, r.daogouId, r.storeId, at,
+             r.adminId, memo});
+    });
+    WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下:"), [&] {
+        if (m_db.update(QStringLiteral("UPDATE TblCardCountSale SET FCount = FCount - ? "
+                                       "WHERE FID = ?"),
+                        {uses, record->id}) != 1)
+            throw DbError(QStringLiteral("计次消费记录已不存在。"));
+    });
+    WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
+        if (m_db.update(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = "
+                                       "FEnabledCount + ? WHERE FID = ?"),
+                        {uses, balance->id}) != 1)
+            throw DbError(QStringLiteral("计次记录已不存在。"));
+    });
+    done.returnId = WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
+        return m_db.insert(
+            QStringLiteral("INSERT INTO TblCardCountReturn (FBillNo, FUserID, FAdminID, FStoreID, "
+                           "FServiceID, FDate, FCount, FMemo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {line->billNo, line->memberId, r.adminId, r.storeId, line->serviceId, at, -uses, memo});
+    });
+    tx.commit();
+
+    done.memberId = line->memberId;
+    done.serviceId = line->serviceId;
+    done.uses = int(uses);
+    done.billNo = line->billNo;
+    done.saleId = record->id;
+    done.balanceId = balance->id;
+    done.usesLeft = {balance->enabledCount, balance->enabledCount + uses};
+    return done;
+}
+
+QuerySource CountRefund::Records(qint64 memberId)
+{
+    return {RecordColumns + QStringLiteral("WHERE s.FUserID = ? ORDER BY s.FID"), {memberId}};
+}
+
+QuerySource CountRefund::EmptyRecords()
+{
+    return {RecordColumns + QStringLiteral("WHERE s.FID = -1"), {}};
+}
+
+QuerySource CountRefund::MemberLines(qint64 memberId)
+{
+    return {LineColumns + QStringLiteral("WHERE h.FUserID = ? ORDER BY h.FID"), {memberId}};
+}
+
+QuerySource CountRefund::BillLines(const QString &billNo)
+{
+    return {LineColumns + QStringLiteral("WHERE h.FBillNo = ? ORDER BY h.FID"),
+            {NotNullText(billNo.trimmed())}};
+}
+
+QuerySource CountRefund::EmptyLines()
+{
+    return {LineColumns + QStringLiteral("WHERE h.FID = -1"), {}};
+}
+
+QString CountRefund::Question()
+{
+    return QStringLiteral("确实需要退次吗?");
+}
+
+QString CountRefund::DoneMessage()
+{
+    return QStringLiteral("退次操作成功!");
+}
+
+QString CountRefund::AlreadyRefundedMessage()
+{
+    return QStringLiteral("该记录已经退次!");
+}

@@ -1,0 +1,336 @@
+#include "countcards/TFrmCardCountReturn.h"
+
+#include "countcards/CountCardMemberPanel.h"
+#include "countcards/CountConsumption.h"
+#include "countcards/CountRefund.h"
+#include "export/ExcelExport.h"
+#include "widgets/DataGridWidget.h"
+#include "widgets/FormWidget.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const QList<int> RecordWidths = {80, 80, 80, 120, 70, 80};
+const QList<int> LineWidths = {80, 80, 100, 100, 70, 80, 80, 80, 80};
+const QString IdColumn = QStringLiteral("序号");
+const QString BillColumn = QStringLiteral("单据号");
+
+QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+DataGridWidget *MakeGrid(QWidget *parent, const char *name)
+{
+    auto *grid = new DataGridWidget(parent);
+    grid->setObjectName(QLatin1String(name));
+    return grid;
+}
+
+} // namespace
+
+TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("TFrmCardCountReturn"));
+    setWindowTitle(QStringLiteral("计次卡退次"));
+    QLabel *heading = MakeHeading(this, QStringLiteral("计次卡退次"));
+    heading->setObjectName(QStringLiteral("lblTitle"));
+
+    // 用户操作区: who is searched, and the store and shop assistant of the
+    // refunds.
+    auto *search = new QGroupBox(QStringLiteral("  用户操作区  "), this);
+    search->setObjectName(QStringLiteral("GroupBox1"));
+    cbSelectUser = new QComboBox(search);
+    cbSelectUser->setObjectName(QStringLiteral("cbSelectUser"));
+    cbSelectUser->addItems({QStringLiteral("会员卡号"), QStringLiteral("会员姓名")});
+    edtUserInfo = MakeLineEdit(search, "edtUserInfo", CountRefund::MaxSearchLength);
+    edtUserInfo->setToolTip(QStringLiteral("输入完毕后,直接回车即可查询。"));
+    cbStore = new QComboBox(search);
+    cbStore->setObjectName(QStringLiteral("cbStore"));
+    cbDaoGou = new QComboBox(search);
+    cbDaoGou->setObjectName(QStringLiteral("cbDaoGou"));
+    for (QComboBox *list : {cbStore, cbDaoGou})
+        list->setMinimumWidth(120);
+    btnOk = MakeButton(search, "btnOk", QStringLiteral("确定"));
+    btnClose = MakeButton(search, "btnClose", QStringLiteral("关闭"));
+    auto *searchRow = new QHBoxLayout(search);
+    searchRow->addWidget(Caption(QStringLiteral("请选择："), cbSelectUser, search));
+    searchRow->addWidget(cbSelectUser);
+    searchRow->addWidget(edtUserInfo, 1);
+    searchRow->addSpacing(12);
+    searchRow->addWidget(Caption(QStringLiteral("请指定门店："), cbStore, search));
+    searchRow->addWidget(cbStore);
+    searchRow->addSpacing(12);
+    searchRow->addWidget(Caption(QStringLiteral("请指定销售员："), cbDaoGou, search));
+    searchRow->addWidget(cbDaoGou);
+    searchRow->addSpacing(12);
+    searchRow->addWidget(btnOk);
+    searchRow->addWidget(btnClose);
+
+    // 基本信息: the member found; the free fields' captions without a colon.
+    MemberInfo = new MemberPanel(CountCardMemberFields(QString()), this, MemberPanel::Style::Labels,
+                                 QStringLiteral("  基本信息  "));
+
+    // 计次消费记录 above, the consumption lines below.
+    auto *records = new QGroupBox(QStringLiteral("计次消费记录"), this);
+    records->setObjectName(QStringLiteral("GroupBox3"));
+    DBGrid1 = MakeGrid(records, "DBGrid1");
+    auto *recordsLayout = new QVBoxLayout(records);
+    recordsLayout->setContentsMargins(4, 4, 4, 4);
+    recordsLayout->addWidget(DBGrid1);
+    DBGrid2 = MakeGrid(this, "DBGrid2");
+
+    btnReturn = MakeButton(this, "btnReturn", QStringLiteral("退货"));
+    btnMaster = MakeButton(this, "btnMaster", QStringLiteral("导出主表记录"));
+    btnDetail = MakeButton(this, "btnDetail", QStringLiteral("导出明细记录"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnReturn);
+    buttons->addWidget(btnMaster);
+    buttons->addWidget(btnDetail);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(search);
+    layout->addWidget(MemberInfo);
+    layout->addWidget(records, 1);
+    layout->addWidget(DBGrid2, 1);
+    layout->addLayout(buttons);
+    setFixedSize(900, 720);
+
+    setTabOrder(cbSelectUser, edtUserInfo);
+    setTabOrder(edtUserInfo, cbStore);
+    setTabOrder(cbStore, cbDaoGou);
+    setTabOrder(cbDaoGou, btnOk);
+    setTabOrder(btnOk, btnClose);
+    setTabOrder(btnClose, DBGrid1);
+    setTabOrder(DBGrid1, DBGrid2);
+    setTabOrder(DBGrid2, btnReturn);
+    setTabOrder(btnReturn, btnMaster);
+    setTabOrder(btnMaster, btnDetail);
+
+    edtUserInfo->installEventFilter(this);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmCardCountReturn::btnOkClick);
+    connect(btnClose, &QPushButton::clicked, this, &TFrmCardCountReturn::btnCloseClick);
+    connect(btnReturn, &QPushButton::clicked, this, &TFrmCardCountReturn::btnReturnClick);
+    connect(btnMaster, &QPushButton::clicked, this, &TFrmCardCountReturn::btnMasterClick);
+    connect(btnDetail, &QPushButton::clicked, this, &TFrmCardCountReturn::btnDetailClick);
+    // A click on a record shows its bill's lines; so does Enter, which then
+    // moves on to the lines, where Enter (or a double click) refunds one.
+    connect(DBGrid1, &QAbstractItemView::clicked, this, &TFrmCardCountReturn::DBGrid1CellClick);
+    connect(DBGrid1, &DataGridWidget::rowActivated, this, [this] {
+        DBGrid1CellClick();
+        DBGrid2->setFocus();
+    });
+    connect(DBGrid2, &DataGridWidget::rowActivated, this, &TFrmCardCountReturn::btnReturnClick);
+    connect(&m_ctx.notices, &ChangeNotices::countCardsChanged, this,
+            &TFrmCardCountReturn::countCardsChanged);
+}
+
+void TFrmCardCountReturn::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    CenterOnScreen(this);
+    FormShow();
+}
+
+void TFrmCardCountReturn::FormShow()
+{
+    cbStore->clear();
+    cbDaoGou->clear();
+    Guarded(m_ctx.prompter, [&] {
+        FillComboBox(cbDaoGou, m_ctx.db, CountConsumption::SalePersons());
+        FillComboBox(cbStore, m_ctx.db, CountConsumption::Stores());
+    });
+    // Nobody and no store chosen: each refund names its own.
+    cbStore->setCurrentIndex(-1);
+    cbDaoGou->setCurrentIndex(-1);
+    cbSelectUser->setCurrentIndex(0);
+    m_member.reset();
+    MemberInfo->Clear();
+    edtUserInfo->clear();
+    edtUserInfo->setFocus();
+    ShowEmpty();
+}
+
+void TFrmCardCountReturn::ShowEmpty()
+{
+    Guarded(m_ctx.prompter, [&] {
+        DBGrid1->setSource(m_ctx.db, CountRefund::EmptyRecords());
+        DBGrid2->setSource(m_ctx.db, CountRefund::EmptyLines());
+    });
+    LayoutGrids();
+}
+
+void TFrmCardCountReturn::LayoutGrids()
+{
+    // Titles centred (the grids' own heading), cells left-aligned.
+    DBGrid1->setColumnWidths(RecordWidths);
+    DBGrid2->setColumnWidths(LineWidths);
+}
+
+void TFrmCardCountReturn::ShowMember(const Member &member)
+{
+    m_member = member;
+    ShowCountCardMember(MemberInfo, member);
+    Guarded(m_ctx.prompter, [&] {
+        DBGrid1->setSource(m_ctx.db, CountRefund::Records(member.id));
+        DBGrid2->setSource(m_ctx.db, CountRefund::MemberLines(member.id));
+    });
+    LayoutGrids();
+}
+
+void TFrmCardCountReturn::btnOkClick()
+{
+    const QString text = edtUserInfo->text().trimmed();
+    if (text.isEmpty()) {
+        m_ctx.prompter.information(QStringLiteral("请先指定会员信息!"));
+        edtUserInfo->selectAll();
+        edtUserInfo->setFocus();
+        return;
+    }
+    const RefundMemberKey key =
+        cbSelectUser->currentIndex() == 1 ? RefundMemberKey::Name : RefundMemberKey::Card;
+    std::optional<Member> found;
+    if (!Guarded(m_ctx.prompter, [&] { found = CountRefund::FindMember(m_ctx.db, key, text); }))
+        return;
+    if (!found) {
+        m_ctx.prompter.information(QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!"));
+        // The member shown before is forgotten with the labels.
+        m_member.reset();
+        MemberInfo->Clear();
+        ShowEmpty();
+        edtUserInfo->selectAll();
+        edtUserInfo->setFocus();
+        return;
+    }
+    ShowMember(*found);
+    DBGrid1->setFocus();
+}
+
+void TFrmCardCountReturn::btnCloseClick()
+{
+    FormShow();
+    close();
+}
+
+void TFrmCardCountReturn::DBGrid1CellClick()
+{
+    if (!DBGrid1->hasCurrentRow())
+        return;
+    const QString bill = DBGrid1->currentValue(BillColumn).toString();
+    Guarded(m_ctx.prompter, [&] { DBGrid2->setSource(m_ctx.db, CountRefund::BillLines(bill)); });
+    LayoutGrids();
+}
+
+void TFrmCardCountReturn::btnReturnClick()
+{
+    if (cbDaoGou->currentIndex() < 0) {
+        ShowRefusal(m_ctx.prompter, this,
+                    Refusal{QStringLiteral("请指定销售员!"), cbDaoGou->objectName()});
+        return;
+    }
+    if (cbStore->currentIndex() < 0) {
+        ShowRefusal(m_ctx.prompter, this,
+                    Refusal{QStringLiteral("请指定门店!"), cbStore->objectName()});
+        return;
+    }
+    if (DBGrid2->rowCount() == 0 || !DBGrid2->hasCurrentRow())
+        return;
+    if (!m_ctx.prompter.question(CountRefund::Question()))
+        return;
+
+    CountRefundRequest request;
+    // The line chosen, by its id: exactly that consumption is given back.
+    request.historyId = DBGrid2->currentValue(IdColumn).toLongLong();
+    request.daogouId = cbDaoGou->currentData().toInt();
+    request.storeId = cbStore->currentData().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.now = m_ctx.clock.now();
+    CountRefundResult result;
+    if (!Guarded(m_ctx.prompter, [&] { result = CountRefund(m_ctx.db).Run(request); }))
+        return;
+    if (result.refusal) {
+        // The lists' own names in this window.
+        Refusal refusal = *result.refusal;
+        if (refusal.focus == QLatin1String("cbSalePerson"))
+            refusal.focus = cbDaoGou->objectName();
+        ShowRefusal(m_ctx.prompter, this, refusal);
+        // What another till did meanwhile shows.
+        Guarded(m_ctx.prompter, [&] {
+            DBGrid1->refresh(m_ctx.db);
+            DBGrid2->refresh(m_ctx.db);
+        });
+        LayoutGrids();
+        return;
+    }
+    emit m_ctx.notices.countCardsChanged(int(result.memberId));
+    m_ctx.prompter.information(CountRefund::DoneMessage());
+
+    // The member, records and lines again, as stored now.
+    std::optional<Member> again;
+    if (m_member && Guarded(m_ctx.prompter, [&] { again = LoadMember(m_ctx.db, m_member->id); }) &&
+        again) {
+        ShowMember(*again);
+    } else {
+        m_member.reset();
+        MemberInfo->Clear();
+        ShowEmpty();
+    }
+}
+
+void TFrmCardCountReturn::btnMasterClick()
+{
+    ExportDataSetToExcel(m_ctx, DBGrid1->source());
+}
+
+void TFrmCardCountReturn::btnDetailClick()
+{
+    ExportDataSetToExcel(m_ctx, DBGrid2->source());
+}
+
+void TFrmCardCountReturn::countCardsChanged(int memberId)
+{
+    if (!isVisible() || !m_member || (memberId != 0 && memberId != m_member->id))
+        return;
+    Guarded(m_ctx.prompter, [&] {
+        DBGrid1->refresh(m_ctx.db);
+        DBGrid2->refresh(m_ctx.db);
+    });
+    LayoutGrids();
+}
+
+bool TFrmCardCountReturn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtUserInfo && event->type() == QEvent::KeyPress &&
+        IsEnterKey(static_cast<QKeyEvent *>(event))) {
+        btnOk->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmCardCountReturn::keyPressEvent(QKeyEvent *event)
+{
+    // Enter belongs to the search box, the grids and the focused button.
+    if (PressFocusedButton(this, event))
+        return;
+    QDialog::keyPressEvent(event);
+}
