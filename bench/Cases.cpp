@@ -7,6 +7,7 @@
 #include "countcards/CountBalance.h"
 #include "countcards/CountConsumption.h"
 #include "countcards/CountRecords.h"
+#include "countcards/CountRefund.h"
 #include "countcards/CountStatistics.h"
 #include "countcards/CountTopUp.h"
 #include "countcards/ServiceItems.h"
@@ -148,6 +149,7 @@ Picks PickValues(Database &db)
     p.countCard = count.value(1).toString();
     p.countItem = count.value(2).toLongLong();
     p.countCode = count.value(3).toString();
+    p.countBill = FirstOf(db, CountRefund::Records(p.countMember), 5).toString();
     return p;
 }
 
@@ -302,6 +304,26 @@ void ReadCases(Bench &bench, const Picks &picks)
                CountConsumption::ServiceList(picks.countMember, QStringLiteral("J1"),
                                              QStringLiteral("项目")),
                Lines::AllRows);
+
+    Report::Group(QStringLiteral("Count refund (TFrmCardCountReturn)"));
+    {
+        bench.Plain(QStringLiteral("member by card (CountRefund::FindMember)"), [&picks](
+                                                                                    Database &db) {
+            return Found(
+                CountRefund::FindMember(db, RefundMemberKey::Card, picks.countCard).has_value());
+        });
+        bench.Plain(QStringLiteral("first member, part of a name \"员1234\""), [](Database &db) {
+            return Found(
+                CountRefund::FindMember(db, RefundMemberKey::Name, QStringLiteral("员1234"))
+                    .has_value());
+        });
+        bench.List(QStringLiteral("a member's consumption records"),
+                   CountRefund::Records(picks.countMember), Lines::AllRows);
+        bench.List(QStringLiteral("a member's consumption lines"),
+                   CountRefund::MemberLines(picks.countMember), Lines::AllRows);
+        bench.List(QStringLiteral("a bill's lines"), CountRefund::BillLines(picks.countBill),
+                   Lines::AllRows);
+    }
 
     Report::Group(QStringLiteral("Count records query (TFrmServiceInfoQuery)"));
     {
@@ -575,5 +597,33 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
             if (done.refusal)
                 throw std::runtime_error(done.refusal->message.toStdString());
             return Found(done.saleId > 0);
+        });
+    // A use is consumed (not timed), then given back.
+    qint64 consumed = 0;
+    bench.Write(
+        QStringLiteral("count refund (CountRefund::Run)"), scratch,
+        [&] {
+            CountConsumptionRequest r;
+            r.memberId = picks.countMember;
+            r.serviceCode = picks.countCode;
+            r.uses = 1;
+            r.daogouId = daogouId;
+            r.storeId = storeId;
+            r.adminId = 1;
+            r.billNo = countBill;
+            r.now = now;
+            consumed = CountConsumption(scratch).Run(r).historyId;
+        },
+        [&] {
+            CountRefundRequest r;
+            r.historyId = consumed;
+            r.daogouId = daogouId;
+            r.storeId = storeId;
+            r.adminId = 1;
+            r.now = now;
+            const CountRefundResult done = CountRefund(scratch).Run(r);
+            if (done.refusal)
+                throw std::runtime_error(done.refusal->message.toStdString());
+            return Found(done.returnId > 0);
         });
 }

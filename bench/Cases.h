@@ -20,6 +20,7 @@ struct Picks {
     QString countCard;
     qint64 countItem = 0;
     QString countCode;
+    QString countBill; // the bill of the member's first consumption
 };
 
 Picks PickValues(Database &db);

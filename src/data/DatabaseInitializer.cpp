@@ -1,5 +1,6 @@
 #include "data/DatabaseInitializer.h"
 
+#include "countcards/CountRefund.h"
 #include "data/Database.h"
 #include "data/SchemaSteps.h"
 #include "data/TextRules.h"
@@ -141,6 +142,22 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                                "User_CardCountMoney = User_CardCountMoney + ? WHERE User_ID = ?"),
                 {e.amount, e.amount, member});
     }
+    // The day after, 1008's consumption of the retired item was given back
+    // at the count refund window.
+    CountRefundRequest refund;
+    refund.historyId =
+        db.scalar(QStringLiteral("SELECT h.FID FROM TblCardCountSaleHistory h "
+                                 "JOIN User_Info u ON u.User_ID = h.FUserID "
+                                 "JOIN TblServiceInfo i ON i.FID = h.FServiceID "
+                                 "WHERE u.User_Card = '1008' AND i.FServiceCard = 'S004'"),
+                  {}, 0)
+            .toLongLong();
+    refund.daogouId = 1;
+    refund.storeId = 1;
+    refund.adminId = 1;
+    refund.now = now.addDays(-3).addSecs(-3600 * 2);
+    if (const CountRefundResult done = CountRefund(db).Run(refund); done.refusal)
+        throw DbError(done.refusal->message);
 }
 
 void addDemoData(Database &db, const QDateTime &now)
@@ -411,6 +428,38 @@ void addLargeCountCards(Database &db, const QDateTime &now)
                            "(SELECT FUserID, SUM(FPayMoney) AS paid FROM TblAddCardCountHistory h "
                            "JOIN large_balance b ON b.member = h.FUserID AND b.item = h.FServiceID "
                            "GROUP BY FUserID) p WHERE User_Info.User_ID = p.FUserID"));
+    // One consumption in a hundred was given back an hour later, as the
+    // count refund writes it: a negative line, the record down to 0, the
+    // uses back on the balance and a refund record with the bill number.
+    db.exec(QStringLiteral(
+                "CREATE TEMP TABLE large_refund AS "
+                "SELECT s.FID AS record, h.FBillNo AS bill, h.FUserID AS member, "
+                "h.FServiceID AS item, h.FCount AS uses, datetime(h.FDate, '+1 hours') AS at, "
+                "1 + u.i % 3 AS daogou, 1 + u.i % 2 AS store "
+                "FROM large_use u JOIN TblCardCountSaleHistory h ON h.FBillNo = "
+                "strftime('%Y', u.at) || CAST(strftime('%m', u.at) AS INTEGER) || "
+                "CAST(strftime('%d', u.at) AS INTEGER) || (? + u.k) AND h.FUserID = u.member "
+                "AND h.FServiceID = u.item AND h.FDate = u.at "
+                "JOIN TblCardCountSale s ON s.FBillNo = h.FBillNo AND s.FUserID = h.FUserID "
+                "AND s.FServiceID = h.FServiceID AND s.FDate = h.FDate WHERE u.k % 100 = 0"),
+            {onFile});
+    db.exec(QStringLiteral(
+        "INSERT INTO TblCardCountSaleHistory (FBillNo, FUserID, FServiceID, FCount, FDaoGouID, "
+        "FStoreID, FDate, FAdminID, FScore, FMemo) "
+        "SELECT bill, member, item, -uses, daogou, store, at, 1, 0, '退货' FROM large_refund "
+        "ORDER BY at, record"));
+    db.exec(QStringLiteral("UPDATE TblCardCountSale SET FCount = 0 "
+                           "WHERE FID IN (SELECT record FROM large_refund)"));
+    db.exec(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = FEnabledCount + r.uses "
+                           "FROM (SELECT member, item, SUM(uses) AS uses FROM large_refund "
+                           "GROUP BY member, item) r "
+                           "WHERE TblAddCardCount.FUserID = r.member "
+                           "AND TblAddCardCount.FServiceID = r.item"));
+    db.exec(QStringLiteral(
+        "INSERT INTO TblCardCountReturn (FBillNo, FUserID, FAdminID, FStoreID, FServiceID, FDate, "
+        "FCount, FMemo) SELECT bill, member, 1, store, item, at, -uses, '退货' FROM large_refund "
+        "ORDER BY at, record"));
+    db.exec(QStringLiteral("DROP TABLE large_refund"));
     db.exec(QStringLiteral("DROP TABLE large_use"));
     db.exec(QStringLiteral("DROP TABLE large_balance"));
 }
