@@ -85,6 +85,46 @@ std::optional<Record> RecordOf(Database &db, const Line &line)
     return Record{q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
+// The consumption a refund gives back, as stored now, or why it cannot be
+// given back.
+struct Target {
+    std::optional<Refusal> refusal;
+    Line line;
+    Record record;
+    CountBalance balance;
+};
+
+Target FindTarget(Database &db, qint64 historyId)
+{
+    Target t;
+    const auto refused = [&t](const QString &message) {
+        t.refusal = Refusal{message, QString()};
+        return t;
+    };
+    const std::optional<Line> line = LoadLine(db, historyId);
+    if (!line)
+        return refused(QStringLiteral("计次消费明细中不存在消费明细记录!"));
+    if (line->uses < 0)
+        return refused(CountRefund::AlreadyRefundedMessage());
+    if (line->uses == 0)
+        return refused(QStringLiteral("该记录的消费次数为0,不需要退次!"));
+    const std::optional<Record> record = RecordOf(db, *line);
+    if (!record)
+        return refused(QStringLiteral("计次消费记录中不存在该消费记录,不能退次!"));
+    if (record->count <= 0)
+        return refused(CountRefund::AlreadyRefundedMessage());
+    if (!MemberAccount(db, line->memberId).exists())
+        return refused(QStringLiteral("该会员已不存在（可能已被删除），不能退次！"));
+    const std::optional<CountBalance> balance =
+        LoadCountBalance(db, line->memberId, line->serviceId);
+    if (!balance)
+        return refused(QStringLiteral("该会员没有该计次项目的充次记录,不能退次!"));
+    t.line = *line;
+    t.record = *record;
+    t.balance = *balance;
+    return t;
+}
+
 } // namespace
 
 std::optional<Member> CountRefund::FindMember(Database &db, RefundMemberKey key,
@@ -102,6 +142,11 @@ std::optional<Member> CountRefund::FindMember(Database &db, RefundMemberKey key,
     return LoadMember(db, id.toLongLong());
 }
 
+Check CountRefund::CheckLine(Database &db, qint64 historyId)
+{
+    return FindTarget(db, historyId).refusal;
+}
+
 CountRefundResult CountRefund::Run(const CountRefundRequest &r)
 {
     // From the first check to the last write one transaction: the record's
@@ -113,66 +158,54 @@ CountRefundResult CountRefund::Run(const CountRefundRequest &r)
         if (gone)
             return Refused(gone->message, gone->focus);
     }
-    const std::optional<Line> line = LoadLine(m_db, r.historyId);
-    if (!line)
-        return Refused(QStringLiteral("计次消费明细中不存在消费明细记录!"));
-    if (line->uses < 0)
-        return Refused(AlreadyRefundedMessage());
-    if (line->uses == 0)
-        return Refused(QStringLiteral("该记录的消费次数为0,不需要退次!"));
-    const std::optional<Record> record = RecordOf(m_db, *line);
-    if (!record)
-        return Refused(QStringLiteral("计次消费记录中不存在该消费记录,不能退次!"));
-    if (record->count <= 0)
-        return Refused(AlreadyRefundedMessage());
-    if (!MemberAccount(m_db, line->memberId).exists())
-        return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能退次！"));
-    const std::optional<CountBalance> balance =
-        LoadCountBalance(m_db, line->memberId, line->serviceId);
-    if (!balance)
-        return Refused(QStringLiteral("该会员没有该计次项目的充次记录,不能退次!"));
+    const Target target = FindTarget(m_db, r.historyId);
+    if (target.refusal)
+        return Refused(target.refusal->message);
+    const Line &line = target.line;
+    const Record &record = target.record;
+    const CountBalance &balance = target.balance;
 
     // What is left of the consumption goes back (all of it: a refund is
     // never partial).
-    const qint64 uses = std::min(record->count, line->uses);
+    const qint64 uses = std::min(record.count, line.uses);
     const QString at = StampText(r.now);
-    const QString memo = line->memo.trimmed() + QStringLiteral("退货");
+    const QString memo = line.memo.trimmed() + QStringLiteral("退货");
     CountRefundResult done;
     done.historyId = WriteStep(QStringLiteral("在处理退次操作时异常, 错误SQL如下："), [&] {
         return m_db.insert(
             QStringLiteral("INSERT INTO TblCardCountSaleHistory (FBillNo, FUserID, FServiceID, "
                            "FCount, FDaoGouID, FStoreID, FDate, FAdminID, FScore, FMemo) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-            {line->billNo, line->memberId, line->serviceId, -uses, r.daogouId, r.storeId, at,
+            {line.billNo, line.memberId, line.serviceId, -uses, r.daogouId, r.storeId, at,
              r.adminId, memo});
     });
     WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下:"), [&] {
         if (m_db.update(QStringLiteral("UPDATE TblCardCountSale SET FCount = FCount - ? "
                                        "WHERE FID = ?"),
-                        {uses, record->id}) != 1)
+                        {uses, record.id}) != 1)
             throw DbError(QStringLiteral("计次消费记录已不存在。"));
     });
     WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
         if (m_db.update(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = "
                                        "FEnabledCount + ? WHERE FID = ?"),
-                        {uses, balance->id}) != 1)
+                        {uses, balance.id}) != 1)
             throw DbError(QStringLiteral("计次记录已不存在。"));
     });
     done.returnId = WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
         return m_db.insert(
             QStringLiteral("INSERT INTO TblCardCountReturn (FBillNo, FUserID, FAdminID, FStoreID, "
                            "FServiceID, FDate, FCount, FMemo) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {line->billNo, line->memberId, r.adminId, r.storeId, line->serviceId, at, -uses, memo});
+            {line.billNo, line.memberId, r.adminId, r.storeId, line.serviceId, at, -uses, memo});
     });
     tx.commit();
 
-    done.memberId = line->memberId;
-    done.serviceId = line->serviceId;
+    done.memberId = line.memberId;
+    done.serviceId = line.serviceId;
     done.uses = int(uses);
-    done.billNo = line->billNo;
-    done.saleId = record->id;
-    done.balanceId = balance->id;
-    done.usesLeft = {balance->enabledCount, balance->enabledCount + uses};
+    done.billNo = line.billNo;
+    done.saleId = record.id;
+    done.balanceId = balance.id;
+    done.usesLeft = {balance.enabledCount, balance.enabledCount + uses};
     return done;
 }
 

@@ -54,6 +54,10 @@ public:
 
     CountRefundResult Run(const CountRefundRequest &request);
 
+    // Whether the line could be given back now (the window asks before its
+    // question; Run checks again inside its transaction). Throws DbError.
+    static Check CheckLine(Database &db, qint64 historyId);
+
     static constexpr int MaxSearchLength = 20;
 
     // The member of a card (the only one holding it exactly) or the first

@@ -254,12 +254,21 @@ void TFrmCardCountReturn::btnReturnClick()
     }
     if (DBGrid2->rowCount() == 0 || !DBGrid2->hasCurrentRow())
         return;
+    // The line chosen, by its id: exactly that consumption is given back.
+    const qint64 historyId = DBGrid2->currentValue(IdColumn).toLongLong();
+    // A line that cannot be given back is refused before the question.
+    Check refused;
+    if (!Guarded(m_ctx.prompter, [&] { refused = CountRefund::CheckLine(m_ctx.db, historyId); }))
+        return;
+    if (refused) {
+        m_ctx.prompter.information(refused->message);
+        return;
+    }
     if (!m_ctx.prompter.question(CountRefund::Question()))
         return;
 
     CountRefundRequest request;
-    // The line chosen, by its id: exactly that consumption is given back.
-    request.historyId = DBGrid2->currentValue(IdColumn).toLongLong();
+    request.historyId = historyId;
     request.daogouId = cbDaoGou->currentData().toInt();
     request.storeId = cbStore->currentData().toInt();
     request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();

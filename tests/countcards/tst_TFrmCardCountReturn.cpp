@@ -296,22 +296,21 @@ void TestTFrmCardCountReturn::doubleClickOnRefundedLine()
     lookUp(QStringLiteral("2001"));
     pickStoreAndSeller();
     const int row = lineRow(linWash);
-    t->prompter.answers << true << true;
+    t->prompter.answers << true;
     DoubleClickRow(lines(), row);
     QCOMPARE(left(f->lin, f->wash), 3);
     const QStringList after = snapshot();
-    // The same line again (a second double click, another window): nothing
-    // more comes back.
+    // The same line again (a second double click, another window): refused
+    // before the question, and nothing more comes back.
     t->prompter.clear();
+    t->prompter.answers.clear();
     DoubleClickRow(lines(), lineRow(linWash));
-    QCOMPARE(t->prompter.messages, (QStringList{QStringLiteral("确实需要退次吗?"),
-                                                CountRefund::AlreadyRefundedMessage()}));
+    QCOMPARE(t->prompter.messages, QStringList{CountRefund::AlreadyRefundedMessage()});
     QCOMPARE(snapshot(), after);
     // Nor does the refund line itself.
     t->prompter.clear();
-    t->prompter.answers << true;
     DoubleClickRow(lines(), lines()->rowCount() - 1);
-    QCOMPARE(t->prompter.last(), CountRefund::AlreadyRefundedMessage());
+    QCOMPARE(t->prompter.messages, QStringList{CountRefund::AlreadyRefundedMessage()});
     QCOMPARE(snapshot(), after);
 }
 

@@ -304,6 +304,12 @@ void TestCountRefund::refusalsWriteNothing()
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(Snapshot(s), before);
+    // The window's check before its question says the same of the line.
+    // (The store and shop assistant are the operation's, not the line's.)
+    const Check early = CountRefund::CheckLine(s.t.db, line);
+    const bool ofTheLine =
+        setup != QLatin1String("store gone") && setup != QLatin1String("daogou gone");
+    QCOMPARE(early ? early->message : QString(), ofTheLine ? message : QString());
 }
 
 void TestCountRefund::secondRefundWritesNothing()
