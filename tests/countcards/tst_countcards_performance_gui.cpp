@@ -1,5 +1,7 @@
 #include "context/AppContext.h"
+#include "countcards/CountRefund.h"
 #include "countcards/TFrmAddCardCount.h"
+#include "countcards/TFrmCardCountReturn.h"
 #include "countcards/TFrmCountCardSale.h"
 #include "countcards/TFrmServiceInfo.h"
 #include "data/DatabaseInitializer.h"
@@ -8,6 +10,7 @@
 #include "support/ScriptedPrompter.h"
 #include "widgets/DataGridWidget.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,8 +18,9 @@
 #include <QtTest>
 
 // The count-card windows on the large shop: 2,000 service items, 100,000
-// balances, 150,000 top-ups and 150,000 consumptions. Each window opens and
-// finds a member at once, and no list loads every row up front.
+// balances, 150,000 top-ups and 150,000 consumptions (1,500 of them given
+// back). Each window opens and finds a member at once, and no list loads
+// every row up front.
 class TestCountCardsPerformance : public QObject
 {
     Q_OBJECT
@@ -26,6 +30,7 @@ private slots:
     void serviceItemsOpenAtOnce();
     void topUpOpensAndFindsAtOnce();
     void consumptionOpensAndScansAtOnce();
+    void refundOpensFindsAndRefundsAtOnce();
 
 private:
     static void report(const char *what, const QElapsedTimer &timer)
@@ -119,6 +124,49 @@ void TestCountCardsPerformance::consumptionOpensAndScansAtOnce()
     QCOMPARE(FindControl<DataGridWidget>(&form, "DBGrid1")->totalRowCount(), 2);
     QVERIFY(FindControl<QLineEdit>(&form, "edtEnabledCount")->text().toInt() > 0);
     QVERIFY2(prompter.messages.isEmpty(), qPrintable(prompter.messages.join(QLatin1Char('\n'))));
+}
+
+void TestCountCardsPerformance::refundOpensFindsAndRefundsAtOnce()
+{
+    TFrmCardCountReturn form(*ctx);
+    QElapsedTimer timer;
+    timer.start();
+    show(&form);
+    report("count refund", timer);
+    auto *search = FindControl<QLineEdit>(&form, "edtUserInfo");
+    auto *records = FindControl<DataGridWidget>(&form, "DBGrid1");
+    auto *lines = FindControl<DataGridWidget>(&form, "DBGrid2");
+
+    // By part of a name: the first of the members whose name holds it.
+    timer.restart();
+    FindControl<QComboBox>(&form, "cbSelectUser")->setCurrentIndex(1);
+    search->setText(QStringLiteral("员4999"));
+    QTest::keyClick(search, Qt::Key_Return);
+    report("count refund, first member by part of a name", timer);
+    QCOMPARE(form.member()->name, QStringLiteral("会员4999"));
+
+    // By card: the last large member, three consumptions.
+    timer.restart();
+    FindControl<QComboBox>(&form, "cbSelectUser")->setCurrentIndex(0);
+    search->setText(QStringLiteral("80050000"));
+    QTest::keyClick(search, Qt::Key_Return);
+    report("count refund, a member's records and lines", timer);
+    QCOMPARE(records->totalRowCount(), 3);
+    QVERIFY(lines->totalRowCount() >= 3);
+
+    timer.restart();
+    ClickRow(records, 0);
+    report("count refund, a bill's lines", timer);
+    QCOMPARE(lines->totalRowCount(), 1);
+
+    FindControl<QComboBox>(&form, "cbStore")->setCurrentIndex(0);
+    FindControl<QComboBox>(&form, "cbDaoGou")->setCurrentIndex(0);
+    prompter.answers << true;
+    timer.restart();
+    QTest::mouseClick(FindControl<QPushButton>(&form, "btnReturn"), Qt::LeftButton);
+    report("count refund, a consumption given back and the member shown again", timer);
+    QVERIFY(prompter.messages.last() == CountRefund::DoneMessage() ||
+            prompter.messages.last() == CountRefund::AlreadyRefundedMessage());
 }
 
 QTEST_MAIN(TestCountCardsPerformance)
