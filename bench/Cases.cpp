@@ -581,39 +581,30 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
             return Found(done.historyId > 0);
         });
     const QString countBill = CountConsumption::NextBillNo(scratch, now.date());
+    // One use of the picked member's item.
+    const auto consumeOne = [&] {
+        CountConsumptionRequest r;
+        r.memberId = picks.countMember;
+        r.serviceCode = picks.countCode;
+        r.uses = 1;
+        r.daogouId = daogouId;
+        r.storeId = storeId;
+        r.adminId = 1;
+        r.billNo = countBill;
+        r.now = now;
+        const CountConsumptionResult done = CountConsumption(scratch).Run(r);
+        if (done.refusal)
+            throw std::runtime_error(done.refusal->message.toStdString());
+        return done;
+    };
     bench.Write(
         QStringLiteral("count consumption (CountConsumption::Run)"), scratch, [] {},
-        [&] {
-            CountConsumptionRequest r;
-            r.memberId = picks.countMember;
-            r.serviceCode = picks.countCode;
-            r.uses = 1;
-            r.daogouId = daogouId;
-            r.storeId = storeId;
-            r.adminId = 1;
-            r.billNo = countBill;
-            r.now = now;
-            const CountConsumptionResult done = CountConsumption(scratch).Run(r);
-            if (done.refusal)
-                throw std::runtime_error(done.refusal->message.toStdString());
-            return Found(done.saleId > 0);
-        });
+        [&] { return Found(consumeOne().saleId > 0); });
     // A use is consumed (not timed), then given back.
     qint64 consumed = 0;
     bench.Write(
         QStringLiteral("count refund (CountRefund::Run)"), scratch,
-        [&] {
-            CountConsumptionRequest r;
-            r.memberId = picks.countMember;
-            r.serviceCode = picks.countCode;
-            r.uses = 1;
-            r.daogouId = daogouId;
-            r.storeId = storeId;
-            r.adminId = 1;
-            r.billNo = countBill;
-            r.now = now;
-            consumed = CountConsumption(scratch).Run(r).historyId;
-        },
+        [&] { consumed = consumeOne().historyId; },
         [&] {
             CountRefundRequest r;
             r.historyId = consumed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "countcards/CountConsumption.h"
 #include "data/Database.h"
 
 #include <QString>
@@ -70,6 +71,28 @@ struct ConsumptionFixture {
                            "FStoreID, FDate, FMemo) VALUES (?, ?, 10, ?, 0, 100, 6, 1, 1, 1, "
                            "'2024-02-01 10:00:00', '首充')"),
             {member, item, left});
+    }
+
+    // A consumption booked as the consumption window books it (shop
+    // assistant, store and operator 1); the new line's id.
+    static qint64 consume(Database &db, qint64 member, const QString &code, int uses,
+                          const QString &billNo, const QDateTime &at,
+                          const QString &memo = QString())
+    {
+        CountConsumptionRequest r;
+        r.memberId = member;
+        r.serviceCode = code;
+        r.uses = uses;
+        r.daogouId = 1;
+        r.storeId = 1;
+        r.adminId = 1;
+        r.billNo = billNo;
+        r.memo = memo;
+        r.now = at;
+        const CountConsumptionResult done = CountConsumption(db).Run(r);
+        if (done.refusal)
+            qFatal("consumption refused: %s", qPrintable(done.refusal->message));
+        return done.historyId;
     }
 
     static int left(Database &db, qint64 member, qint64 item)

@@ -79,16 +79,7 @@ private:
     int left(qint64 member, qint64 item) { return ConsumptionFixture::left(t->db, member, item); }
     qint64 consume(qint64 member, const QString &code, int uses, const QString &bill)
     {
-        CountConsumptionRequest r;
-        r.memberId = member;
-        r.serviceCode = code;
-        r.uses = uses;
-        r.daogouId = 1;
-        r.storeId = 1;
-        r.adminId = 1;
-        r.billNo = bill;
-        r.now = t->clock.now();
-        return CountConsumption(t->db).Run(r).historyId;
+        return ConsumptionFixture::consume(t->db, member, code, uses, bill, t->clock.now());
     }
 
     std::unique_ptr<TestDatabase> t;

@@ -43,25 +43,13 @@ struct Shop {
 
 const QString Bill = QStringLiteral("20243513");
 
-// Consumes through the consumption window's operation; returns the line id.
+// Consumes through the consumption itself; returns the line id.
 qint64 Consume(Database &db, qint64 member, const QString &code, int uses,
-               const QString &billNo = Bill,
-               const QDateTime &at = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)))
+               const QString &billNo = Bill)
 {
-    CountConsumptionRequest r;
-    r.memberId = member;
-    r.serviceCode = code;
-    r.uses = uses;
-    r.daogouId = 1;
-    r.storeId = 1;
-    r.adminId = 1;
-    r.billNo = billNo;
-    r.memo = QStringLiteral(" 周末 ");
-    r.now = at;
-    const CountConsumptionResult done = CountConsumption(db).Run(r);
-    if (done.refusal)
-        qFatal("consumption refused: %s", qPrintable(done.refusal->message));
-    return done.historyId;
+    return ConsumptionFixture::consume(db, member, code, uses, billNo,
+                                       QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2)),
+                                       QStringLiteral(" 周末 "));
 }
 
 CountRefundRequest Request(qint64 historyId)
