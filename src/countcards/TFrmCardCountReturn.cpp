@@ -32,13 +32,6 @@ QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
     return label;
 }
 
-DataGridWidget *MakeGrid(QWidget *parent, const char *name)
-{
-    auto *grid = new DataGridWidget(parent);
-    grid->setObjectName(QLatin1String(name));
-    return grid;
-}
-
 } // namespace
 
 TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)

@@ -19,13 +19,6 @@ using CountRecords::History;
 namespace
 {
 
-DataGridWidget *MakeGrid(QWidget *parent, const char *name)
-{
-    auto *grid = new DataGridWidget(parent);
-    grid->setObjectName(QLatin1String(name));
-    return grid;
-}
-
 void HideColumn(DataGridWidget *grid, const QString &title)
 {
     const int column = grid->columnOf(title);

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "platform/Prompter.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -60,6 +61,13 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+DataGridWidget *MakeGrid(QWidget *parent, const char *name)
+{
+    auto *grid = new DataGridWidget(parent);
+    grid->setObjectName(QLatin1String(name));
+    return grid;
 }
 
 void CenterOnScreen(QWidget *form)

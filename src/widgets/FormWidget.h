@@ -4,6 +4,7 @@
 #include "data/Refusal.h"
 
 class Database;
+class DataGridWidget;
 class Prompter;
 class QColor;
 class QComboBox;
@@ -35,6 +36,9 @@ void FocusControl(QWidget *form, const QString &name);
 // A push button named `name` that Enter does not press unless it has the
 // focus (no default button).
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
+
+// A read-only grid named `name`.
+DataGridWidget *MakeGrid(QWidget *parent, const char *name);
 
 // True for the Return and Enter keys.
 bool IsEnterKey(const QKeyEvent *key);
