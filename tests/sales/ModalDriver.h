@@ -28,6 +28,10 @@ public:
         QObject::connect(&state->timer, &QTimer::timeout, [state, work, timeoutMs] {
             auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
             if (dialog && dialog->isVisible()) {
+                // Driven once it is the active window, as an operator sees it
+                // (before that the focus is not yet inside it).
+                if (!dialog->isActiveWindow() && state->clock.elapsed() <= timeoutMs)
+                    return;
                 state->timer.stop();
                 state->ran = true;
                 work(dialog);
