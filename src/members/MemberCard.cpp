@@ -49,12 +49,17 @@ CardCheckResult Check(Database &db, const QString &typed, const QDateTime &now, 
         result.refusal = CardRefusal("该用户已被锁定!");
         return result;
     }
-    if (now >= ValidUntil(m->validUntil)) {
+    if (Expired(*m, now)) {
         result.refusal = CardRefusal("该卡已过期!");
         return result;
     }
     result.member = m;
     return result;
+}
+
+bool Expired(const Member &member, const QDateTime &now)
+{
+    return now >= ValidUntil(member.validUntil);
 }
 
 bool PasswordMatches(const Member &member, const QString &typed)

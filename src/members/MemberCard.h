@@ -32,6 +32,11 @@ namespace MemberCard
 CardCheckResult Check(Database &db, const QString &typed, const QDateTime &now,
                       SaleScreenKind kind);
 
+// True when the card has expired by `now`: at or after its stored end of
+// validity (a card valid until today is expired from midnight on); an
+// empty or unreadable date counts as expired.
+bool Expired(const Member &member, const QDateTime &now);
+
 // The typed password against the stored one, both trimmed.
 bool PasswordMatches(const Member &member, const QString &typed);
 

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "members/MemberAccount.h"
+#include "sales/Inventory.h"
 
 namespace SaleReturn
 {
@@ -17,36 +18,6 @@ Refusal Refuse(const QString &message, const QString &focus = QString())
 Money Positive(Money m)
 {
     return m.isNegative() ? Money() : m;
-}
-
-// The inventory rows of a barcoded item take the goods back: counts by the
-// quantity, amounts by the line amount.
-void PutBackIntoInventory(Database &db, qint64 tiaoId, qint64 quantity, double amount)
-{
-    QSqlQuery tiao =
-        db.exec(QStringLiteral("SELECT Pro_KuanID FROM Pro_Tiao WHERE Pro_TiaoID = ?"), {tiaoId});
-    if (!tiao.next())
-        return; // the item is no longer in the inventory: nothing to put back
-    const qint64 kuanId = tiao.value(0).toLongLong();
-    tiao.finish();
-    const qint64 huoId =
-        db.scalar(QStringLiteral("SELECT Pro_HuoID FROM Pro_Kuan WHERE Pro_KuanID = ?"), {kuanId})
-            .toLongLong();
-    const struct {
-        const char *table, *prefix, *key;
-        qint64 id;
-    } rows[] = {{"Pro_Tiao", "Pro_TiaoAll", "Pro_TiaoID", tiaoId},
-                {"Pro_Kuan", "Pro_KuanAll", "Pro_KuanID", kuanId},
-                {"Pro_Huo", "Pro_All", "Pro_HuoID", huoId}};
-    for (const auto &r : rows) {
-        const QString p = QString::fromLatin1(r.prefix);
-        db.exec(QStringLiteral("UPDATE %1 SET %2JinNum = %2JinNum + ?, %2SaleNum = %2SaleNum - ?, "
-                               "%2TuiNum = %2TuiNum + ?, %2CunNum = %2CunNum + ?, "
-                               "%2SaleJinE = %2SaleJinE - ?, %2TuiJinE = %2TuiJinE + ?, "
-                               "%2CunJinE = %2CunJinE + ? WHERE %3 = ?")
-                    .arg(QLatin1String(r.table), p, QLatin1String(r.key)),
-                {quantity, quantity, quantity, quantity, amount, amount, amount, r.id});
-    }
 }
 
 } // namespace
@@ -172,7 +143,8 @@ Result Run(Database &db, const Request &r)
     const QString mode =
         db.scalar(QStringLiteral("SELECT SaoMaYes FROM DataSeting LIMIT 1")).toString().trimmed();
     if (mode == QLatin1String("2") && tiaoId != 0)
-        PutBackIntoInventory(db, tiaoId, quantity, salePrice * double(quantity));
+        Inventory::Move(db, tiaoId, quantity, salePrice * double(quantity),
+                        Inventory::Direction::Back);
 
     MemberAccount account(db, r.memberId);
     account.addPoints(-plan.points);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/Money.h"
+#include "data/Refusal.h"
+#include "sales/RetailBill.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+class Database;
+
+// A retail checkout as the retail screen and its payment dialog hand it
+// over: the bill and the customer the screen shows, and the amounts the
+// dialog parsed.
+struct RetailCheckoutRequest {
+    RetailMode mode = RetailMode::Inventory;
+    QString billNo;      // the screen's bill number
+    bool walkIn = false; // 散客零售
+    qint64 memberId = 0; // the member loaded (not for a walk-in customer)
+    QString walkInNo;    // the walk-in number shown (walk-in customer only)
+    qint64 storeId = 0;  // the store picked in the screen's list
+    RetailTotals shown;  // the bill as the screen showed it
+    Money cash;          // cash tendered
+    Money card;          // paid from the member's stored value
+    int adminId = 0;     // the logged-in operator
+    QDateTime now;
+};
+
+struct RetailCheckoutResult {
+    std::optional<Refusal> refusal; // set: nothing was written
+    qint64 saleId = 0;              // the new S_Sale row otherwise
+    qint64 customerId = 0;          // the UserID the sale was booked to (0: none)
+    // The bill as stored is no longer the one shown, or it has been booked
+    // already: nothing in the payment dialog can mend that.
+    bool closeDialog = false;
+};
+
+// The checkout of both retail screens (sale modes "2" and "3"), which
+// differ only in how a walk-in customer is looked up, the message of a low
+// balance and whether the stock totals move. Everything is checked and
+// written in one transaction: the sale header (FBillNo "零售" + bill
+// number), the stock totals of the goods sold (mode "2"), the stored-value
+// debit, one sale line per bill line, and the member's points and spending.
+// The bill's lines stay in S_Order. A refusal writes nothing; a database
+// failure throws DbError and leaves everything as it was.
+class RetailCheckout
+{
+public:
+    explicit RetailCheckout(Database &db) : m_db(db) {}
+
+    RetailCheckoutResult Run(const RetailCheckoutRequest &request);
+
+    // The refusal of a bill that has been booked already.
+    static QString AlreadyBookedMessage();
+    // The refusal of a balance below the stored-value amount, by mode.
+    static QString LowBalanceMessage(RetailMode mode);
+    // The message once a sale is done.
+    static QString SuccessMessage();
+
+    // The auto-print switch of the retail checkout (TblPrintSet.FAutoPrint
+    // is 1). Throws DbError.
+    static bool AutoPrint(Database &db);
+
+private:
+    Database &m_db;
+};

@@ -1,0 +1,57 @@
+#include "sales/RetailPayment.h"
+
+#include "data/TextRules.h"
+#include "sales/ReceiptLayout.h"
+#include "sales/ReceiptPrinter.h"
+
+RetailPayment::RetailPayment(AppContext &ctx, const RetailCheckoutRequest &request,
+                             const QString &card)
+    : m_ctx(ctx), m_request(request), m_card(card)
+{
+}
+
+PaymentOutcome RetailPayment::Run(const PaymentAmounts &amounts)
+{
+    RetailCheckoutRequest r = m_request;
+    r.cash = amounts.cash;
+    r.card = amounts.card;
+    r.now = m_ctx.clock.now();
+    const RetailCheckoutResult result = RetailCheckout(m_ctx.db).Run(r);
+    PaymentOutcome outcome;
+    outcome.refusal = result.refusal;
+    // A bill changed or booked elsewhere: back to the sale screen.
+    outcome.closeDialog = result.closeDialog;
+    outcome.id = result.saleId;
+    return outcome;
+}
+
+void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
+{
+    emit m_ctx.notices.salesChanged();
+    if (!m_request.walkIn)
+        emit m_ctx.notices.memberChanged(int(m_request.memberId));
+    const bool host = m_request.mode == RetailMode::Host;
+    int copies = 0;
+    Guarded(m_ctx.prompter, [&] {
+        if (host || RetailCheckout::AutoPrint(m_ctx.db))
+            copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings);
+    });
+    if (copies <= 0)
+        return;
+    ReceiptFigures figures;
+    figures.cardNo = m_card.trimmed();
+    figures.total = TotalText(m_request.shown.amount);
+    if (host) {
+        PrintThirdModelReceipt(m_ctx, saleId, copies, figures);
+        return;
+    }
+    figures.cash = amounts.cashText;
+    figures.storedValue = amounts.cardText;
+    figures.change = amounts.changeText;
+    PrintSaleReceipt(m_ctx, saleId, copies, figures);
+}
+
+QString RetailPayment::SuccessMessage() const
+{
+    return RetailCheckout::SuccessMessage();
+}
