@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the program (release) and starts it on the working database in
-# ./work, which is created with demo data when it is missing.
+# ./work, which is created with demo data when it is missing (with the demo
+# host database of sale mode "3" beside it).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,6 +14,10 @@ cmake --build build-release -j2 --target memberpos memberpos-initdb
 mkdir -p work
 if [ ! -f work/BNA_Member.dll ]; then
   ./build-release/memberpos-initdb --demo work/BNA_Member.dll
+fi
+# The host system's goods for sale mode "3", named in the demo settings.
+if [ ! -f work/host_demo.db ]; then
+  ./build-release/memberpos-initdb --host-demo work/host_demo.db
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then

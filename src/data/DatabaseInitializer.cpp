@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <functional>
 
 namespace DatabaseInitializer
 {
@@ -363,6 +364,10 @@ void addDemoData(Database &db, const QDateTime &now)
                 {QStringLiteral("雨伞"), 45.0, 900.0, 40, 860.0, 5.0, StampText(now.addDays(-3)),
                  QStringLiteral(""), "1002"}});
     addCountCardDemo(db, now);
+    // Sale mode "3" reads the demo host database beside the working one; a
+    // relative name is found from the working folder, where the program runs.
+    db.exec(QStringLiteral("UPDATE DataSeting SET FHostDbPath = ?"),
+            {QString::fromLatin1(HostDemoFileName)});
     tx.commit();
 }
 
@@ -464,6 +469,70 @@ void addLargeCountCards(Database &db, const QDateTime &now)
     db.exec(QStringLiteral("DROP TABLE large_balance"));
 }
 
+void addLargeInventory(Database &db)
+{
+    Transaction tx(db);
+    const QVariant huoBefore =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(Pro_HuoID), 0) FROM Pro_Huo"));
+    const QVariant kuanBefore =
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(Pro_KuanID), 0) FROM Pro_Kuan"));
+    db.exec(QStringLiteral(
+        "INSERT INTO Pro_Huo (Pro_HuoCard, Pro_HuoName, Pro_SordID, Pro_BrankID, Pro_ShouJia, "
+        "Pro_Other) "
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+        "SELECT printf('H%05d', i), CASE i % 8 WHEN 0 THEN '纯棉T恤' WHEN 1 THEN '休闲裤' "
+        "WHEN 2 THEN '连衣裙' WHEN 3 THEN '运动鞋' WHEN 4 THEN '羊毛衫' WHEN 5 THEN '牛仔裤' "
+        "WHEN 6 THEN '衬衫' ELSE '保温杯' END || i, 1 + i % 4, 1 + i % 3, 19.0 + (i % 40) * 5, "
+        "CASE i % 10 WHEN 0 THEN '新品' ELSE '' END FROM n"));
+    // Two styles of each new article, five barcodes (colour and size) of
+    // each new style, numbered in order.
+    db.exec(QStringLiteral(
+                "INSERT INTO Pro_Kuan (Pro_HuoID, Pro_KuanCard, Pro_KuanXing) "
+                "SELECT huo, printf('K%05d', k), CASE s WHEN 1 THEN '常规款' ELSE '修身款' END "
+                "FROM (SELECT h.Pro_HuoID AS huo, s.s, "
+                "row_number() OVER (ORDER BY h.Pro_HuoID, s.s) AS k FROM Pro_Huo h, "
+                "(SELECT 1 AS s UNION ALL SELECT 2) s WHERE h.Pro_HuoID > ?) ORDER BY k"),
+            {huoBefore});
+    // Each barcode: received 20 to 50, sold 0 to 6, the rest in stock, the
+    // amounts at the article's retail price.
+    db.exec(QStringLiteral(
+                "INSERT INTO Pro_Tiao (Pro_KuanID, Pro_TiaoTiaoMa, Pro_TiaoColorID, "
+                "Pro_TiaoSizeID, Pro_TiaoAllJinNum, Pro_TiaoAllSaleNum, Pro_TiaoAllCunNum, "
+                "Pro_TiaoAllSaleJinE, Pro_TiaoAllCunJinE) "
+                "SELECT kuan, printf('693%010d', t), 1 + j % 3, 1 + j / 3, jin, sold, jin - sold, "
+                "sold * price, (jin - sold) * price "
+                "FROM (SELECT kuan, j, t, price, 20 + t % 31 AS jin, t % 7 AS sold "
+                "FROM (SELECT k.Pro_KuanID AS kuan, j.j, h.Pro_ShouJia AS price, "
+                "row_number() OVER (ORDER BY k.Pro_KuanID, j.j) AS t "
+                "FROM Pro_Kuan k JOIN Pro_Huo h ON h.Pro_HuoID = k.Pro_HuoID, "
+                "(SELECT 0 AS j UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 "
+                "UNION ALL SELECT 4) j WHERE k.Pro_KuanID > ?)) ORDER BY t"),
+            {kuanBefore});
+    db.exec(QStringLiteral(
+                "UPDATE Pro_Kuan SET Pro_KuanAllJinNum = s.jin, Pro_KuanAllSaleNum = s.sold, "
+                "Pro_KuanAllTuiNum = s.back, Pro_KuanAllCunNum = s.stock, "
+                "Pro_KuanAllSaleJinE = s.soldAmount, Pro_KuanAllTuiJinE = s.backAmount, "
+                "Pro_KuanAllCunJinE = s.stockAmount FROM (SELECT Pro_KuanID AS id, "
+                "SUM(Pro_TiaoAllJinNum) AS jin, SUM(Pro_TiaoAllSaleNum) AS sold, "
+                "SUM(Pro_TiaoAllTuiNum) AS back, SUM(Pro_TiaoAllCunNum) AS stock, "
+                "SUM(Pro_TiaoAllSaleJinE) AS soldAmount, SUM(Pro_TiaoAllTuiJinE) AS backAmount, "
+                "SUM(Pro_TiaoAllCunJinE) AS stockAmount FROM Pro_Tiao WHERE Pro_KuanID > ? "
+                "GROUP BY Pro_KuanID) s WHERE Pro_Kuan.Pro_KuanID = s.id"),
+            {kuanBefore});
+    db.exec(QStringLiteral(
+                "UPDATE Pro_Huo SET Pro_AllJinNum = s.jin, Pro_AllSaleNum = s.sold, "
+                "Pro_AllTuiNum = s.back, Pro_AllCunNum = s.stock, Pro_AllSaleJinE = s.soldAmount, "
+                "Pro_AllTuiJinE = s.backAmount, Pro_AllCunJinE = s.stockAmount "
+                "FROM (SELECT Pro_HuoID AS id, SUM(Pro_KuanAllJinNum) AS jin, "
+                "SUM(Pro_KuanAllSaleNum) AS sold, SUM(Pro_KuanAllTuiNum) AS back, "
+                "SUM(Pro_KuanAllCunNum) AS stock, SUM(Pro_KuanAllSaleJinE) AS soldAmount, "
+                "SUM(Pro_KuanAllTuiJinE) AS backAmount, SUM(Pro_KuanAllCunJinE) AS stockAmount "
+                "FROM Pro_Kuan WHERE Pro_HuoID > ? GROUP BY Pro_HuoID) s "
+                "WHERE Pro_Huo.Pro_HuoID = s.id"),
+            {huoBefore});
+    tx.commit();
+}
+
 void addLargeData(Database &db, const QDateTime &now)
 {
     Transaction tx(db);
@@ -538,21 +607,73 @@ void addLargeData(Database &db, const QDateTime &now)
             "'' FROM n JOIN User_Info u ON u.User_Card = printf('8%07d', 1 + (i * 7919) % 100000)"),
         {base});
     addLargeCountCards(db, now);
+    addLargeInventory(db);
     tx.commit();
 }
 
-void createFile(const QString &path, bool demo, bool large, const QDateTime &now)
+void addHostDemoData(Database &db)
+{
+    Transaction tx(db);
+    insertMany(db, QStringLiteral("INSERT INTO Ptype_CateGory (Code, Name) VALUES (?, ?)"),
+               {{11, QStringLiteral("饮料")},
+                {12, QStringLiteral("休闲零食")},
+                {13, QStringLiteral("粮油调味")},
+                {14, QStringLiteral("日用百货")},
+                {15, QStringLiteral("酒类")}});
+    // Item id, own code, name, barcode, category (the host keeps the negated
+    // code of the category row), retail price, remark.
+    const QList<QVariantList> items = {
+        {1001, "11001", "矿泉水 550ml", "6922601815903", -11, 2.0, ""},
+        {1002, "11002", "冰红茶 500ml", "6943016613182", -11, 3.0, ""},
+        {1003, "11003", "茉莉绿茶 500ml", "6930913909968", -11, 3.0, ""},
+        {1004, "11004", "纯牛奶 250ml×12盒", "6903082462817", -11, 45.0, "整箱"},
+        {1005, "11005", "橙汁 1.25L", "6944821993513", -11, 9.9, ""},
+        {1006, "11006", "可乐 330ml", "6941909378651", -11, 2.5, ""},
+        {1007, "11007", "原味酸奶 200g", "6939754323193", -11, 5.5, "冷藏"},
+        {1008, "12001", "原味薯片 70g", "6928757491183", -12, 6.5, ""},
+        {1009, "12002", "奶油瓜子 260g", "6932527601894", -12, 9.8, ""},
+        {1010, "12003", "夹心饼干 300g", "6925597971141", -12, 8.9, ""},
+        {1011, "12004", "五香牛肉干 100g", "6931049746502", -12, 26.0, ""},
+        {1012, "12005", "黑巧克力 80g", "6935291703429", -12, 12.5, "新品"},
+        {1013, "12006", "蛋黄派 6枚", "6953667127686", -12, 11.8, ""},
+        {1014, "13001", "东北大米 5kg", "6922684656325", -13, 39.9, ""},
+        {1015, "13002", "花生油 5L", "6902233079249", -13, 89.0, "促销"},
+        {1016, "13003", "小麦面粉 2.5kg", "6920268599525", -13, 18.5, ""},
+        {1017, "13004", "生抽酱油 500ml", "6958907866660", -13, 9.5, ""},
+        {1018, "13005", "山西陈醋 420ml", "6907603137215", -13, 7.8, ""},
+        {1019, "13006", "精制食用盐 400g", "6929010928156", -13, 2.5, ""},
+        {1020, "14001", "抽纸 3层100抽×10包", "6940139624590", -14, 29.9, ""},
+        {1021, "14002", "洗衣液 2kg", "6927117777417", -14, 32.8, ""},
+        {1022, "14003", "薄荷牙膏 120g", "6911547280388", -14, 12.9, ""},
+        {1023, "14004", "洗发水 400ml", "6922808414855", -14, 39.0, ""},
+        {1024, "14005", "纯棉毛巾", "6915388853930", -14, 15.0, ""},
+        {1025, "14006", "保鲜袋 中号100只", "6916338750040", -14, 9.9, ""},
+        {1026, "15001", "啤酒 500ml", "6934395755136", -15, 4.5, ""},
+        {1027, "15002", "白酒 42度 500ml", "6903735379905", -15, 128.0, ""},
+        {1028, "15003", "干红葡萄酒 750ml", "6935116372656", -15, 98.0, "礼盒"},
+        {1029, "15004", "五年陈黄酒 500ml", "6906761222023", -15, 22.0, ""},
+        {1030, "15005", "桂花米酒 500g", "6947299752880", -15, 8.0, ""},
+    };
+    insertMany(db,
+               QStringLiteral("INSERT INTO PType (TypeID, UserCode, FullName, BarCode, Category, "
+                              "RetailPrice, Comment) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               items);
+    tx.commit();
+}
+
+namespace
+{
+
+// Makes the new file `path` with `fill`. Refuses an existing file; on any
+// failure removes what it wrote.
+void createNewFile(const QString &path, const std::function<void(Database &)> &fill)
 {
     if (QFileInfo::exists(path))
         throw DbError(QStringLiteral("文件[%1]已存在，不会覆盖。").arg(path));
     try {
         Database db(QStringLiteral("memberpos-initdb"));
         db.openForCreate(path);
-        createSchema(db);
-        if (demo || large)
-            addDemoData(db, now);
-        if (large)
-            addLargeData(db, now);
+        fill(db);
         SchemaSteps::Analyze(db);
         db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db.close();
@@ -562,6 +683,30 @@ void createFile(const QString &path, bool demo, bool large, const QDateTime &now
         QFile::remove(path + QStringLiteral("-shm"));
         throw;
     }
+}
+
+} // namespace
+
+void createFile(const QString &path, bool demo, bool large, const QDateTime &now)
+{
+    createNewFile(path, [&](Database &db) {
+        createSchema(db);
+        if (demo || large)
+            addDemoData(db, now);
+        if (large)
+            addLargeData(db, now);
+    });
+}
+
+void createHostDemoFile(const QString &path)
+{
+    createNewFile(path, [](Database &db) {
+        // Another program's file: one file, readable where it cannot be
+        // written, without the write-ahead log of our own database.
+        db.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        SchemaSteps::CreateHostTables(db);
+        addHostDemoData(db);
+    });
 }
 
 } // namespace DatabaseInitializer

@@ -78,6 +78,13 @@ void Upgrade(Database &db)
     tx.commit();
 }
 
+void CreateHostTables(Database &db)
+{
+    Transaction tx(db);
+    db.execScript(Resource(QStringLiteral("host_schema.sql")));
+    tx.commit();
+}
+
 void Analyze(Database &db)
 {
     db.exec(QStringLiteral("ANALYZE"));

@@ -27,6 +27,10 @@ void CreateVersion(Database &db, int version);
 // made by this program) is left alone.
 void Upgrade(Database &db);
 
+// Creates the host system's product tables of sale mode "3" (PType and
+// Ptype_CateGory) in an empty database: the demo host database.
+void CreateHostTables(Database &db);
+
 // Refreshes the statistics the query planner uses (after filling a database).
 void Analyze(Database &db);
 // Lets SQLite refresh the statistics it finds stale (before closing).

@@ -1,4 +1,5 @@
-// memberpos-initdb: creates a new database file for the program.
+// memberpos-initdb: creates a new database file for the program, or the demo
+// host database of sale mode "3".
 
 #include "data/Database.h"
 #include "data/DatabaseInitializer.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     bool demo = false;
     bool large = false;
+    bool hostDemo = false;
     QString file;
     const QStringList args = app.arguments().mid(1);
     for (const QString &arg : args) {
@@ -20,6 +22,8 @@ int main(int argc, char *argv[])
             demo = true;
         else if (arg == QLatin1String("--large"))
             large = true;
+        else if (arg == QLatin1String("--host-demo"))
+            hostDemo = true;
         else if (!arg.startsWith(QLatin1String("--")) && file.isEmpty())
             file = arg;
         else {
@@ -27,15 +31,21 @@ int main(int argc, char *argv[])
             break;
         }
     }
-    if (file.isEmpty()) {
+    // The host database is another program's file: it takes no shop data.
+    if (file.isEmpty() || (hostDemo && (demo || large))) {
         std::fprintf(stderr, "用法: memberpos-initdb [--demo] [--large] 文件\n"
-                             "usage: memberpos-initdb [--demo] [--large] FILE\n");
+                             "      memberpos-initdb --host-demo 文件\n"
+                             "usage: memberpos-initdb [--demo] [--large] FILE\n"
+                             "       memberpos-initdb --host-demo FILE\n");
         return 2;
     }
     QElapsedTimer timer;
     timer.start();
     try {
-        DatabaseInitializer::createFile(file, demo, large);
+        if (hostDemo)
+            DatabaseInitializer::createHostDemoFile(file);
+        else
+            DatabaseInitializer::createFile(file, demo, large);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
