@@ -18,6 +18,7 @@
 #include "products/TFPro2.h"
 #include "reports/TFTongji.h"
 #include "sales/TFrmSaleReturn.h"
+#include "sales/TRetailScreen.h"
 #include "sales/TSale3Form.h"
 #include "sales/TSaleForm.h"
 #include "settings/TOptionForm.h"
@@ -290,10 +291,14 @@ void TMain::BtnConsumeClick()
         m_sale3Form->exec();
         break;
     case SaleScreen::Retail:
-        notAvailable(QStringLiteral("零售录单"));
+        connect(Kept(m_retailForm, m_ctx, this), &TRetailScreen::consumptionHistoryRequested,
+                this, &TMain::ShowConsumptionHistory, Qt::UniqueConnection);
+        m_retailForm->exec();
         break;
     case SaleScreen::External:
-        notAvailable(QStringLiteral("第三方前台消费"));
+        connect(Kept(m_thirdForm, m_ctx, this), &TRetailScreen::consumptionHistoryRequested, this,
+                &TMain::ShowConsumptionHistory, Qt::UniqueConnection);
+        m_thirdForm->exec();
         break;
     case SaleScreen::Standard:
         connect(Kept(m_saleForm, m_ctx, this), &TSaleScreen::consumptionHistoryRequested, this,

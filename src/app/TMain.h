@@ -25,6 +25,8 @@ class TFrmCountCardSale;
 class TJiciForm;
 class TFrmServiceInfoQuery;
 class TFrmCardCountReturn;
+class TFrmRetailInputBill;
+class TFrmThirdModel;
 class TFrmCardCountStatics;
 class QLabel;
 class QToolButton;
@@ -123,4 +125,6 @@ private:
     TFrmServiceInfoQuery *m_serviceInfoQuery = nullptr;
     TFrmCardCountStatics *m_cardCountStatics = nullptr;
     TFrmCardCountReturn *m_cardCountReturn = nullptr;
+    TFrmRetailInputBill *m_retailForm = nullptr;
+    TFrmThirdModel *m_thirdForm = nullptr;
 };

@@ -10,14 +10,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_ctx(ctx)
+TPayType_Frm::TPayType_Frm(AppContext &ctx, QWidget *parent, const QString &name,
+                           const QString &caption, bool frameless)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint |
+                          (frameless ? Qt::FramelessWindowHint
+                                     : Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
+      m_ctx(ctx)
 {
-    setObjectName(QStringLiteral("TPayType_Frm"));
-    setWindowTitle(QStringLiteral("收款方式"));
+    setObjectName(name);
+    setWindowTitle(caption);
     setModal(true);
-    setStyleSheet(QStringLiteral("#TPayType_Frm { background-color: #808080; border: 2px solid "
-                                 "#3c3c3c; }"));
+    setStyleSheet(
+        QStringLiteral("#%1 { background-color: #808080; border: 2px solid #3c3c3c; }").arg(name));
 
     Entry = new PaymentEntry(ctx.prompter, this);
     edt_PayMoney = Entry->edt_PayMoney;

@@ -27,7 +27,12 @@ class TPayType_Frm : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TPayType_Frm(AppContext &ctx, QWidget *parent = nullptr);
+    // The member checkout's dialog; the retail screens give it their own
+    // name and caption, and a frame when it has one.
+    explicit TPayType_Frm(AppContext &ctx, QWidget *parent = nullptr,
+                          const QString &name = QStringLiteral("TPayType_Frm"),
+                          const QString &caption = QStringLiteral("收款方式"),
+                          bool frameless = true);
 
     // Shows the dialog modally. What `operation` wrote (a sale id) when the
     // bill was paid; nothing when the operator cancelled or a refusal closed
