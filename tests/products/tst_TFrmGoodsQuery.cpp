@@ -1,7 +1,7 @@
-#include "widgets/DataGridWidget.h"
 #include "products/TFrmGoodsQuery.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -381,6 +381,8 @@ void TestTFrmGoodsQuery::hostDatabaseProblems()
     QFETCH(QString, message);
     TestDatabase t(TestDatabase::Content::Demo);
     setMode(t, "3");
+    // The demo names its host file; "not set" is a shop that names none.
+    t.session.settings.HostDbPath.clear();
     if (!file.isEmpty()) {
         t.session.settings.HostDbPath = t.folder() + "/" + file;
         if (!content.isEmpty()) {
