@@ -1,9 +1,12 @@
 #include "app/TMain.h"
+#include "data/DatabaseInitializer.h"
 #include "members/TViewForm.h"
+#include "sales/TRetailScreen.h"
 #include "sales/TSaleScreen.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +30,8 @@ private slots:
     void commandsOpenTheirWindows();
     void consumptionHistoryFromTheSaleScreens_data();
     void consumptionHistoryFromTheSaleScreens();
+    void retailScreensOpenModal_data();
+    void retailScreensOpenModal();
     void countCardLauncherOpensWindows_data();
     void countCardLauncherOpensWindows();
     void closingEndsTheProgram_data();
@@ -204,6 +209,50 @@ void TestMain::webPagesOpenInTheBrowser()
     QCOMPARE(t.urls.opened.size(), 2);
     QVERIFY(t.urls.opened[0].startsWith(QLatin1String("http")));
     QVERIFY(t.urls.opened[0] != t.urls.opened[1]);
+}
+
+void TestMain::retailScreensOpenModal_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("零售录单") << "2"
+                              << "TFrmRetailInputBill";
+    QTest::newRow("销售") << "3"
+                          << "TFrmThirdModel";
+}
+
+void TestMain::retailScreensOpenModal()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, window);
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.loginAs();
+    t.session.settings.SaoMaYes = mode;
+    // The demo's host database, made where the test can reach it.
+    const QString host = QDir(t.folder()).filePath(DatabaseInitializer::HostDemoFileName);
+    DatabaseInitializer::createHostDemoFile(host);
+    t.session.settings.HostDbPath = host;
+    TMain main(t.ctx);
+    main.ShowMain();
+    bool checked = false;
+    QTimer::singleShot(0, &main, [&] {
+        auto *screen = qobject_cast<TRetailScreen *>(QApplication::activeModalWidget());
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), window);
+        // The member's consumption history over the modal screen.
+        screen->edt_CardNo->setText(QStringLiteral("1001"));
+        screen->btnokClick();
+        screen->BtnViewClick();
+        auto *view = main.findChild<TViewForm *>();
+        QVERIFY(view && view->isVisible() && view->isModal());
+        QCOMPARE(view->LUserName->text().trimmed(), QStringLiteral("王建国"));
+        view->close();
+        screen->close();
+        checked = true;
+    });
+    QTest::mouseClick(main.BtnConsume, Qt::LeftButton);
+    QVERIFY(checked);
+    QVERIFY2(t.prompter.messages.isEmpty(), qPrintable(t.prompter.messages.join('\n')));
 }
 
 void TestMain::consumptionHistoryFromTheSaleScreens_data()
