@@ -23,6 +23,7 @@
 #include "reports/SalesStatistics.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
+#include "sales/RetailBill.h"
 #include "sales/SaleLine.h"
 #include "sales/SaleLists.h"
 #include "sales/SaleReturn.h"
@@ -227,6 +228,34 @@ void ReadCases(Bench &bench, const Picks &picks)
     bench.Plain(QStringLiteral("product by code (ProductByCode)"), [](Database &db) {
         return Found(SaleLists::ProductByCode(db, QStringLiteral("6900000012345")).has_value());
     });
+
+    Report::Group(QStringLiteral("Retail screen, sale mode 2 (TFrmRetailInputBill)"));
+    {
+        // A barcode of the 20,000 in the inventory tables, and one nobody has.
+        const QString barcode = QStringLiteral("6930000012345");
+        bench.Plain(QStringLiteral("scan a barcode (RetailBill::LookupProduct)"),
+                    [barcode](Database &db) {
+                        return Found(RetailBill(db, RetailMode::Inventory)
+                                         .LookupProduct(barcode, true)
+                                         .product.has_value());
+                    });
+        bench.Plain(QStringLiteral("scan an unknown barcode"), [](Database &db) {
+            return Found(!RetailBill(db, RetailMode::Inventory)
+                              .LookupProduct(QStringLiteral("1234567890123"), true)
+                              .product.has_value());
+        });
+        bench.Plain(QStringLiteral("card check (RetailBill::LookupMember)"), [&now](Database &db) {
+            return Found(RetailBill(db, RetailMode::Inventory)
+                             .LookupMember(SomeCard, now, false)
+                             .member.has_value());
+        });
+        bench.Plain(QStringLiteral("next bill number (NextBillNo)"), [&now](Database &db) {
+            return Found(!RetailBill::NextBillNo(db, now.date()).isEmpty());
+        });
+        bench.Plain(QStringLiteral("walk-in number (NextWalkInNo)"), [&now](Database &db) {
+            return Found(!RetailBill::NextWalkInNo(db, now.date()).isEmpty());
+        });
+    }
 
     Report::Group(QStringLiteral("Sales return (TFrmSaleReturn)"));
     bench.Plain(QStringLiteral("member by card (LoadMemberByCard)"), [&picks](Database &db) {
