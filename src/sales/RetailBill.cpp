@@ -425,6 +425,10 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
     const int quantity = quantityText.toInt(&ok);
     if (!IsDigitsText(quantityText) || !ok || quantity < 1)
         return LineRefused(Refuse(QStringLiteral("数量必须是大于0的整数!"), QuantityBox));
+    // A barcode scanned into the quantity box by mistake is no quantity.
+    if (quantity > RetailBill::MaxQuantity)
+        return LineRefused(
+            Refuse(QStringLiteral("数量不能超过%1!").arg(RetailBill::MaxQuantity), QuantityBox));
     const double amount = salePrice * quantity;
     if (!Money::parse(NumberText(amount)))
         return LineRefused(Refuse(

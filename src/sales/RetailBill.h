@@ -102,6 +102,9 @@ public:
 
     RetailMode mode() const { return m_mode; }
 
+    // The most pieces one line takes.
+    static constexpr int MaxQuantity = 99999;
+
     // --- Rules --------------------------------------------------------------
 
     // Year, month and day in plain decimal without padding ("202435").

@@ -660,6 +660,10 @@ void TestRetailBill::lineRefusalsWriteNothing_data()
                                        << "1e3" << none << count << "edt_Num";
     QTest::newRow("quantity too large for a number") << "2" << item << "10"
                                                      << "99999999999" << none << count << "edt_Num";
+    QTest::newRow("quantity of a barcode scanned into the box")
+        << "2" << item << "10"
+        << "692260181" << none << "数量不能超过99999!"
+        << "edt_Num";
     QTest::newRow("hostile quantity") << "2" << item << "10"
                                       << "1 OR 1=1" << none << count << "edt_Num";
     QTest::newRow("3: hostile quantity") << "3" << hostItem << "10"
