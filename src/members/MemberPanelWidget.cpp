@@ -76,6 +76,24 @@ QList<MemberPanelField> MemberPanel::SaleScreenFields(const QString &chuZhiCapti
     };
 }
 
+QList<MemberPanelField> MemberPanel::BasicFields()
+{
+    using F = MemberField;
+    return {
+        {QStringLiteral("lbl_CardNo"), QStringLiteral("卡号："), F::Card, 0, 0},
+        {QStringLiteral("lbl_Name"), QStringLiteral("姓名："), F::Name, 0, 1},
+        {QStringLiteral("lbl_Gender"), QStringLiteral("性别："), F::Sex, 0, 2},
+        {QStringLiteral("lbl_JiFen"), QStringLiteral("积分："), F::Points, 1, 0},
+        {QStringLiteral("lbl_SalePrice"), QStringLiteral("消费金额："), F::Spending, 1, 1},
+        {QStringLiteral("lbl_ChuZhiJinE"), QStringLiteral("储值金额："), F::Balance, 1, 2},
+        {QStringLiteral("lbl_Job"), QStringLiteral("职业："), F::Work, 2, 0},
+        {QStringLiteral("lbl_Tel"), QStringLiteral("电话："), F::Tel, 2, 1},
+        {QStringLiteral("lbl_Mobi"), QStringLiteral("手机："), F::Mobi, 2, 2},
+        {QStringLiteral("lbl_Address"), QStringLiteral("地址："), F::Address, 3, 0, 5},
+        {QStringLiteral("lbl_Memo"), QStringLiteral("备注："), F::Other, 4, 0, 5},
+    };
+}
+
 MemberPanel::MemberPanel(const QList<MemberPanelField> &fields, QWidget *parent, Style style,
                          const QString &title)
     : QGroupBox(title, parent)

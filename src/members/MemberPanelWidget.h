@@ -37,6 +37,10 @@ public:
     // caption of the stored-value balance (the scan-mode screen calls it
     // Label2022).
     static QList<MemberPanelField> SaleScreenFields(const QString &chuZhiCaptionName);
+    // The eleven values of the sales return and the retail screens (card,
+    // name, sex, points, spending, stored value, job, phones, address,
+    // remark), lbl_CardNo ... lbl_Memo.
+    static QList<MemberPanelField> BasicFields();
 
     void ShowMember(const Member &member);
     void Clear();

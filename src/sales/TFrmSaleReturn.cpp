@@ -25,24 +25,6 @@ namespace
 
 const QList<int> HistoryWidths = {30, 50, 90, 100, 80, 80, 80, 80, 80, 80, 80, 80, 80};
 
-QList<MemberPanelField> ReturnFields()
-{
-    using F = MemberField;
-    return {
-        {QStringLiteral("lbl_CardNo"), QStringLiteral("卡号："), F::Card, 0, 0},
-        {QStringLiteral("lbl_Name"), QStringLiteral("姓名："), F::Name, 0, 1},
-        {QStringLiteral("lbl_Gender"), QStringLiteral("性别："), F::Sex, 0, 2},
-        {QStringLiteral("lbl_JiFen"), QStringLiteral("积分："), F::Points, 1, 0},
-        {QStringLiteral("lbl_SalePrice"), QStringLiteral("消费金额："), F::Spending, 1, 1},
-        {QStringLiteral("lbl_ChuZhiJinE"), QStringLiteral("储值金额："), F::Balance, 1, 2},
-        {QStringLiteral("lbl_Job"), QStringLiteral("职业："), F::Work, 2, 0},
-        {QStringLiteral("lbl_Tel"), QStringLiteral("电话："), F::Tel, 2, 1},
-        {QStringLiteral("lbl_Mobi"), QStringLiteral("手机："), F::Mobi, 2, 2},
-        {QStringLiteral("lbl_Address"), QStringLiteral("地址："), F::Address, 3, 0, 5},
-        {QStringLiteral("lbl_Memo"), QStringLiteral("备注："), F::Other, 4, 0, 5},
-    };
-}
-
 } // namespace
 
 TFrmSaleReturn::TFrmSaleReturn(AppContext &ctx, QWidget *parent)
@@ -69,7 +51,7 @@ TFrmSaleReturn::TFrmSaleReturn(AppContext &ctx, QWidget *parent)
     cardLayout->addLayout(cardButtons);
     cardLayout->addStretch();
 
-    MemberInfo = new MemberPanel(ReturnFields(), this, MemberPanel::Style::Labels,
+    MemberInfo = new MemberPanel(MemberPanel::BasicFields(), this, MemberPanel::Style::Labels,
                                  QStringLiteral("  基本信息  "));
 
     auto *historyGroup = new QGroupBox(QStringLiteral("  消费历史  "), this);

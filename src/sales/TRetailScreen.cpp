@@ -30,24 +30,6 @@ namespace
 
 const QString NoStoreMessage = QStringLiteral("数据库中没有找到本店的资料，请与管理员联系。");
 
-QList<MemberPanelField> RetailMemberFields()
-{
-    using F = MemberField;
-    return {
-        {QStringLiteral("lbl_CardNo"), QStringLiteral("卡号："), F::Card, 0, 0},
-        {QStringLiteral("lbl_Name"), QStringLiteral("姓名："), F::Name, 0, 1},
-        {QStringLiteral("lbl_Gender"), QStringLiteral("性别："), F::Sex, 0, 2},
-        {QStringLiteral("lbl_JiFen"), QStringLiteral("积分："), F::Points, 1, 0},
-        {QStringLiteral("lbl_SalePrice"), QStringLiteral("消费金额："), F::Spending, 1, 1},
-        {QStringLiteral("lbl_ChuZhiJinE"), QStringLiteral("储值金额："), F::Balance, 1, 2},
-        {QStringLiteral("lbl_Job"), QStringLiteral("职业："), F::Work, 2, 0},
-        {QStringLiteral("lbl_Tel"), QStringLiteral("电话："), F::Tel, 2, 1},
-        {QStringLiteral("lbl_Mobi"), QStringLiteral("手机："), F::Mobi, 2, 2},
-        {QStringLiteral("lbl_Address"), QStringLiteral("地址："), F::Address, 3, 0, 5},
-        {QStringLiteral("lbl_Memo"), QStringLiteral("备注："), F::Other, 4, 0, 5},
-    };
-}
-
 QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -127,7 +109,7 @@ TRetailScreen::TRetailScreen(AppContext &ctx, RetailMode mode, QWidget *parent)
     customerGrid->addLayout(customerButtons, 2, 0, 1, 2);
     customerGrid->setRowStretch(3, 1);
 
-    MemberInfo = new MemberPanel(RetailMemberFields(), this, MemberPanel::Style::Labels,
+    MemberInfo = new MemberPanel(MemberPanel::BasicFields(), this, MemberPanel::Style::Labels,
                                  QStringLiteral("基本信息："));
 
     // 产品购买: the product of a barcode and how it is sold.
