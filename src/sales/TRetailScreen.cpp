@@ -8,7 +8,6 @@
 #include "products/TFrmGoodsQuery.h"
 #include "sales/RetailCheckout.h"
 #include "sales/RetailPayment.h"
-#include "sales/SaleLine.h"
 #include "sales/TPayType_Frm.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
