@@ -85,6 +85,13 @@ std::optional<double> ParseNumber(const QString &text)
     return value;
 }
 
+std::optional<double> ParseTypedNumber(const QString &text)
+{
+    if (!IsNumberText(text))
+        return std::nullopt;
+    return ParseNumber(text);
+}
+
 QString LikeEscaped(const QString &text)
 {
     QString out;

@@ -38,5 +38,8 @@ inline const QString LikeEscape = QStringLiteral(" ESCAPE '\\'");
 bool AcceptsAmountKey(const QString &currentText, QChar typed);
 // Parses a decimal number; nothing for text that is not one.
 std::optional<double> ParseNumber(const QString &text);
+// A number typed into a box that takes only digits and points: nothing
+// when any other character (a blank, a sign, an exponent) is in it.
+std::optional<double> ParseTypedNumber(const QString &text);
 // A date and time as every table stores it: "yyyy-MM-dd HH:mm:ss".
 QString StampText(const QDateTime &at);

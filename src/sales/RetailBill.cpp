@@ -22,15 +22,6 @@ Refusal Refuse(const QString &message, const QString &focus = QString())
     return Refusal{message, focus};
 }
 
-// A number typed into a box that takes only digits and one point.
-std::optional<double> TypedNumber(const QString &text)
-{
-    const QString t = text.trimmed();
-    if (!IsNumberText(t))
-        return std::nullopt;
-    return ParseNumber(t);
-}
-
 // A product price read from a table: a number, or text holding one.
 std::optional<double> StoredPrice(const QVariant &value)
 {
@@ -128,7 +119,7 @@ double RetailBill::CalcPoints(double discountPrice, int jiFenSeting)
 
 std::optional<QString> RetailBill::CalcPointsText(const QString &discountPrice, int jiFenSeting)
 {
-    const std::optional<double> price = TypedNumber(discountPrice);
+    const std::optional<double> price = ParseTypedNumber(discountPrice.trimmed());
     if (!price)
         return std::nullopt;
     return NumberText(CalcPoints(*price, jiFenSeting));
@@ -137,7 +128,7 @@ std::optional<QString> RetailBill::CalcPointsText(const QString &discountPrice, 
 std::optional<QString> RetailBill::DiscountPriceText(const QString &price, const QString &factor,
                                                      int exponent)
 {
-    if (!TypedNumber(price) || !TypedNumber(factor))
+    if (!ParseTypedNumber(price.trimmed()) || !ParseTypedNumber(factor.trimmed()))
         return std::nullopt;
     return SaleLine::DiscountedPriceText(price.trimmed(), factor.trimmed(), exponent);
 }
@@ -415,7 +406,7 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
     if (IsNumberText(priceText) && Money::outOfRange(priceText))
         return LineRefused(
             Refuse(Money::OutOfRangeMessage(QStringLiteral("折扣价")), DiscountPriceBox));
-    const std::optional<double> typedPrice = TypedNumber(priceText);
+    const std::optional<double> typedPrice = ParseTypedNumber(priceText.trimmed());
     if (!typedPrice)
         return LineRefused(Refuse(QStringLiteral("折扣价只能为数字!"), DiscountPriceBox));
     const double salePrice = SaleLine::RoundTo(*typedPrice, r.priceExponent);

@@ -11,14 +11,6 @@ namespace SaleLine
 namespace
 {
 
-// A number typed by the operator: only digits and points, and a value.
-std::optional<double> TypedNumber(const QString &text)
-{
-    if (!IsNumberText(text))
-        return std::nullopt;
-    return ParseNumber(text);
-}
-
 long double RoundHalfEven(long double q)
 {
     const long double lower = std::floor(q);
@@ -61,7 +53,7 @@ qint64 PointsPerUnit(double salePrice, int jifenSeting)
 
 std::optional<QString> PointsPerUnitText(const QString &salePrice, int jifenSeting)
 {
-    const std::optional<double> price = TypedNumber(salePrice);
+    const std::optional<double> price = ParseTypedNumber(salePrice);
     if (!price)
         return std::nullopt;
     return QString::number(PointsPerUnit(*price, jifenSeting));
@@ -90,7 +82,7 @@ Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
     if (IsNumberText(in.price) && Money::outOfRange(in.price))
         return Refusal{Money::OutOfRangeMessage(QStringLiteral("价格")),
                        QStringLiteral("EditProPrice")};
-    const std::optional<double> price = TypedNumber(in.price);
+    const std::optional<double> price = ParseTypedNumber(in.price);
     if (!price)
         return refuse("价格只能为数字!", "EditProPrice");
     if (in.salePrice.isEmpty())
@@ -98,14 +90,14 @@ Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
     if (IsNumberText(in.salePrice) && Money::outOfRange(in.salePrice))
         return Refusal{Money::OutOfRangeMessage(QStringLiteral("打折价")),
                        QStringLiteral("EditProSalePrice")};
-    const std::optional<double> salePrice = TypedNumber(in.salePrice);
+    const std::optional<double> salePrice = ParseTypedNumber(in.salePrice);
     if (!salePrice)
         return refuse("打折价只能为数字!", "EditProSalePrice");
     if (*salePrice > *price)
         return refuse("打折价不能大于价格!", "EditProSalePrice");
     if (in.points.isEmpty())
         return refuse("积分不能为空！", "EditProJIfen");
-    if (!TypedNumber(in.points))
+    if (!ParseTypedNumber(in.points))
         return refuse("积分只能为数字!", "EditProJIfen");
     if (in.quantity.isEmpty())
         return refuse("数量不能为空！", "EditProShuliang");
