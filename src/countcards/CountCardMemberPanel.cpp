@@ -7,13 +7,10 @@
 QList<MemberPanelField> CountCardMemberFields(const QString &freeCaptionEnd)
 {
     using F = MemberField;
-    return {
-        {QStringLiteral("lbl_CardNo"), QStringLiteral("卡号："), F::Card, 0, 0},
-        {QStringLiteral("lbl_Name"), QStringLiteral("姓名："), F::Name, 0, 1},
-        {QStringLiteral("lbl_Gender"), QStringLiteral("性别："), F::Sex, 0, 2},
-        {QStringLiteral("lbl_JiFen"), QStringLiteral("积分："), F::Points, 1, 0},
-        {QStringLiteral("lbl_SalePrice"), QStringLiteral("消费金额："), F::Spending, 1, 1},
-        {QStringLiteral("lbl_ChuZhiJinE"), QStringLiteral("储值金额："), F::Balance, 1, 2},
+    // Card, name and sex, points, spending and stored value as every
+    // member panel shows them; then the count-card windows' own rows.
+    QList<MemberPanelField> fields = MemberPanel::BasicFields().mid(0, 6);
+    fields << QList<MemberPanelField>{
         {QStringLiteral("lbl_Job"), QStringLiteral("职业："), F::Work, 2, 0},
         {QStringLiteral("lbl_Mobi"), QStringLiteral("电话："), F::Mobi, 2, 1},
         {QStringLiteral("lbl_Tel"), QStringLiteral("手机："), F::Tel, 2, 2},
@@ -27,6 +24,7 @@ QList<MemberPanelField> CountCardMemberFields(const QString &freeCaptionEnd)
         {QStringLiteral("lbl_Address"), QStringLiteral("地址："), F::Address, 4, 0, 5},
         {QStringLiteral("lbl_Memo"), QStringLiteral("备注："), F::Other, 5, 0, 5},
     };
+    return fields;
 }
 
 void ShowCountCardMember(MemberPanel *panel, const Member &member)
