@@ -25,13 +25,6 @@ const QList<int> LineWidths = {80, 80, 100, 100, 70, 80, 80, 80, 80};
 const QString IdColumn = QStringLiteral("序号");
 const QString BillColumn = QStringLiteral("单据号");
 
-QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 } // namespace
 
 TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)
@@ -62,14 +55,17 @@ TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)
     btnOk = MakeButton(search, "btnOk", QStringLiteral("确定"));
     btnClose = MakeButton(search, "btnClose", QStringLiteral("关闭"));
     auto *searchRow = new QHBoxLayout(search);
-    searchRow->addWidget(Caption(QStringLiteral("请选择："), cbSelectUser, search));
+    searchRow->addWidget(MakeCaption(QStringLiteral("请选择："), cbSelectUser, search,
+                                     Qt::AlignLeft | Qt::AlignVCenter));
     searchRow->addWidget(cbSelectUser);
     searchRow->addWidget(edtUserInfo, 1);
     searchRow->addSpacing(12);
-    searchRow->addWidget(Caption(QStringLiteral("请指定门店："), cbStore, search));
+    searchRow->addWidget(MakeCaption(QStringLiteral("请指定门店："), cbStore, search,
+                                     Qt::AlignLeft | Qt::AlignVCenter));
     searchRow->addWidget(cbStore);
     searchRow->addSpacing(12);
-    searchRow->addWidget(Caption(QStringLiteral("请指定销售员："), cbDaoGou, search));
+    searchRow->addWidget(MakeCaption(QStringLiteral("请指定销售员："), cbDaoGou, search,
+                                     Qt::AlignLeft | Qt::AlignVCenter));
     searchRow->addWidget(cbDaoGou);
     searchRow->addSpacing(12);
     searchRow->addWidget(btnOk);

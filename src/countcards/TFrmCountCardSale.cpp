@@ -31,14 +31,6 @@ const QList<int> BalanceWidths = {80, 80, 80, 80, 80, 80, 80, 80, 80};
 const QString MemberIdColumn = QStringLiteral("FUserID");
 const QString ServiceIdColumn = QStringLiteral("FServiceID");
 
-QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 } // namespace
 
 TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
@@ -70,7 +62,7 @@ TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
     btnOk = MakeButton(cardGroup, "btnOk", QStringLiteral("确定(&O)"));
     btnCancel = MakeButton(cardGroup, "btnCancel", QStringLiteral("取消(&C)"));
     auto *cardRow = new QHBoxLayout(cardGroup);
-    cardRow->addWidget(Caption(QStringLiteral("会员卡号："), edtUserCard, cardGroup));
+    cardRow->addWidget(MakeCaption(QStringLiteral("会员卡号："), edtUserCard, cardGroup));
     cardRow->addWidget(edtUserCard, 1);
     cardRow->addWidget(btnOk);
     cardRow->addWidget(btnCancel);
@@ -103,26 +95,29 @@ TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
     btnClose = MakeButton(saleGroup, "btnClose", QStringLiteral("  关  闭  "));
 
     auto *saleForm = new QGridLayout(saleGroup);
-    saleForm->addWidget(Caption(QStringLiteral("服务项目代码："), edtServiceCard, saleGroup), 0, 0);
+    saleForm->addWidget(MakeCaption(QStringLiteral("服务项目代码："), edtServiceCard, saleGroup), 0,
+                        0);
     saleForm->addWidget(edtServiceCard, 0, 1);
     saleForm->addWidget(btnScan, 0, 2);
     saleForm->addWidget(btnQuery, 0, 3);
-    saleForm->addWidget(Caption(QStringLiteral("可用次数："), edtEnabledCount, saleGroup), 1, 0);
+    saleForm->addWidget(MakeCaption(QStringLiteral("可用次数："), edtEnabledCount, saleGroup), 1,
+                        0);
     saleForm->addWidget(edtEnabledCount, 1, 1);
     // The points of the balance are loaded but not shown.
-    auto *scoreCaption = Caption(QStringLiteral("积分："), edtScore, saleGroup);
+    auto *scoreCaption = MakeCaption(QStringLiteral("积分："), edtScore, saleGroup);
     scoreCaption->setObjectName(QStringLiteral("lblScore"));
     saleForm->addWidget(scoreCaption, 1, 2);
     saleForm->addWidget(edtScore, 1, 3);
     scoreCaption->hide();
     edtScore->hide();
-    saleForm->addWidget(Caption(QStringLiteral("当前消费次数："), edtSaleCount, saleGroup), 2, 0);
+    saleForm->addWidget(MakeCaption(QStringLiteral("当前消费次数："), edtSaleCount, saleGroup), 2,
+                        0);
     saleForm->addWidget(edtSaleCount, 2, 1);
-    saleForm->addWidget(Caption(QStringLiteral("销售员："), cbSalePerson, saleGroup), 3, 0);
+    saleForm->addWidget(MakeCaption(QStringLiteral("销售员："), cbSalePerson, saleGroup), 3, 0);
     saleForm->addWidget(cbSalePerson, 3, 1, 1, 3);
-    saleForm->addWidget(Caption(QStringLiteral("门店："), cbStore, saleGroup), 4, 0);
+    saleForm->addWidget(MakeCaption(QStringLiteral("门店："), cbStore, saleGroup), 4, 0);
     saleForm->addWidget(cbStore, 4, 1, 1, 3);
-    auto *memoCaption = Caption(QStringLiteral("备注："), mmOther, saleGroup);
+    auto *memoCaption = MakeCaption(QStringLiteral("备注："), mmOther, saleGroup);
     memoCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
     saleForm->addWidget(memoCaption, 5, 0);
     saleForm->addWidget(mmOther, 5, 1, 1, 3);

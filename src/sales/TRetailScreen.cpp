@@ -29,14 +29,6 @@ namespace
 
 const QString NoStoreMessage = QStringLiteral("数据库中没有找到本店的资料，请与管理员联系。");
 
-QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QLineEdit *Shown(QWidget *parent, const char *name)
 {
     QLineEdit *box = MakeLineEdit(parent, name, 100);
@@ -137,33 +129,33 @@ TRetailScreen::TRetailScreen(AppContext &ctx, RetailMode mode, QWidget *parent)
     btnJoinIn = MakeButton(entry, "btnJoinIn", QStringLiteral("加入"));
     btnJoinIn->setMinimumHeight(48);
     auto *g = new QGridLayout(entry);
-    g->addWidget(Caption(QStringLiteral("条码："), edt_ProdTiao, entry), 0, 0);
+    g->addWidget(MakeCaption(QStringLiteral("条码："), edt_ProdTiao, entry), 0, 0);
     g->addWidget(edt_ProdTiao, 0, 1, 1, 3);
     auto *scan = new QHBoxLayout;
     scan->addWidget(BtnScanCode);
     scan->addWidget(btnQuery);
     g->addLayout(scan, 0, 4, 1, 2);
-    g->addWidget(Caption(QStringLiteral("分类："), edt_SortName, entry), 1, 0);
+    g->addWidget(MakeCaption(QStringLiteral("分类："), edt_SortName, entry), 1, 0);
     g->addWidget(edt_SortName, 1, 1);
-    g->addWidget(Caption(QStringLiteral("品牌："), edt_Brand, entry), 1, 2);
+    g->addWidget(MakeCaption(QStringLiteral("品牌："), edt_Brand, entry), 1, 2);
     g->addWidget(edt_Brand, 1, 3);
-    g->addWidget(Caption(QStringLiteral("产品："), edt_ProdName, entry), 1, 4);
+    g->addWidget(MakeCaption(QStringLiteral("产品："), edt_ProdName, entry), 1, 4);
     g->addWidget(edt_ProdName, 1, 5, 1, 3);
-    g->addWidget(Caption(QStringLiteral("价格："), edt_Price, entry), 2, 0);
+    g->addWidget(MakeCaption(QStringLiteral("价格："), edt_Price, entry), 2, 0);
     g->addWidget(edt_Price, 2, 1);
-    g->addWidget(Caption(QStringLiteral("折扣："), cb_DisCount, entry), 2, 2);
+    g->addWidget(MakeCaption(QStringLiteral("折扣："), cb_DisCount, entry), 2, 2);
     g->addWidget(cb_DisCount, 2, 3);
-    g->addWidget(Caption(QStringLiteral("导购："), cb_DaoGou, entry), 2, 4);
+    g->addWidget(MakeCaption(QStringLiteral("导购："), cb_DaoGou, entry), 2, 4);
     g->addWidget(cb_DaoGou, 2, 5);
-    g->addWidget(Caption(QStringLiteral("店名："), cb_Store, entry), 2, 6);
+    g->addWidget(MakeCaption(QStringLiteral("店名："), cb_Store, entry), 2, 6);
     g->addWidget(cb_Store, 2, 7);
-    g->addWidget(Caption(QStringLiteral("折扣价："), edt_DisCountPrice, entry), 3, 0);
+    g->addWidget(MakeCaption(QStringLiteral("折扣价："), edt_DisCountPrice, entry), 3, 0);
     g->addWidget(edt_DisCountPrice, 3, 1);
-    g->addWidget(Caption(QStringLiteral("积分："), edt_JiFen, entry), 3, 2);
+    g->addWidget(MakeCaption(QStringLiteral("积分："), edt_JiFen, entry), 3, 2);
     g->addWidget(edt_JiFen, 3, 3);
-    g->addWidget(Caption(QStringLiteral("数量："), edt_Num, entry), 3, 4);
+    g->addWidget(MakeCaption(QStringLiteral("数量："), edt_Num, entry), 3, 4);
     g->addWidget(edt_Num, 3, 5);
-    g->addWidget(Caption(QStringLiteral("备注："), edt_Memo, entry), 4, 0);
+    g->addWidget(MakeCaption(QStringLiteral("备注："), edt_Memo, entry), 4, 0);
     g->addWidget(edt_Memo, 4, 1, 1, 5);
     g->addWidget(btnJoinIn, 3, 6, 2, 2);
     for (int c = 1; c < 8; c += 2)

@@ -63,6 +63,14 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+QLabel *MakeCaption(const QString &text, QWidget *buddy, QWidget *parent, Qt::Alignment alignment)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    label->setAlignment(alignment);
+    return label;
+}
+
 DataGridWidget *MakeGrid(QWidget *parent, const char *name)
 {
     auto *grid = new DataGridWidget(parent);

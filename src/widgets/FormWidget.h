@@ -3,6 +3,8 @@
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 
+#include <Qt>
+
 class Database;
 class DataGridWidget;
 class Prompter;
@@ -36,6 +38,11 @@ void FocusControl(QWidget *form, const QString &name);
 // A push button named `name` that Enter does not press unless it has the
 // focus (no default button).
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption);
+
+// The caption of a control, naming it as its buddy; right-aligned unless
+// told otherwise.
+QLabel *MakeCaption(const QString &text, QWidget *buddy, QWidget *parent,
+                    Qt::Alignment alignment = Qt::AlignRight | Qt::AlignVCenter);
 
 // A read-only grid named `name`.
 DataGridWidget *MakeGrid(QWidget *parent, const char *name);
