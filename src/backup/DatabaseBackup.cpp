@@ -1,11 +1,15 @@
 #include "backup/DatabaseBackup.h"
 
 #include "data/Database.h"
+#include "data/SchemaSteps.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QStringList>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
@@ -43,6 +47,76 @@ bool syncToDisk(const QString &path)
 void vacuumInto(Database &db, const QString &target)
 {
     db.exec(QStringLiteral("VACUUM INTO ?"), {target});
+}
+
+QString notOurs(const QString &detail = QString())
+{
+    return detail.isEmpty() ? QStringLiteral("所选文件不是本程序的数据库备份。")
+                            : QStringLiteral("所选文件不是本程序的数据库备份（%1）。").arg(detail);
+}
+
+QString damaged()
+{
+    return QStringLiteral("备份文件已损坏（完整性检查未通过），不能使用。");
+}
+
+// The tables and views a database of `version` holds, as the program's own
+// schema makes them (read once per version, from an empty database in memory).
+QStringList expectedNames(int version)
+{
+    static QMutex mutex;
+    static QHash<int, QStringList> known;
+    const QMutexLocker lock(&mutex);
+    auto it = known.constFind(version);
+    if (it != known.constEnd())
+        return *it;
+    Database empty(Database::UniqueName(QStringLiteral("memberpos-schema")));
+    empty.openForCreate(QStringLiteral(":memory:"));
+    SchemaSteps::CreateVersion(empty, version);
+    QStringList names;
+    QSqlQuery q = empty.exec(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') ORDER BY name"));
+    while (q.next())
+        names << q.value(0).toString();
+    known.insert(version, names);
+    return names;
+}
+
+std::optional<QString> check(Database &db, BackupSummary *summary)
+{
+    // A file that is no SQLite database fails its first read.
+    QStringList present;
+    try {
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+        while (q.next())
+            present << q.value(0).toString();
+    } catch (const DbError &e) {
+        return e.text().contains(QLatin1String("not a database")) ? notOurs() : damaged();
+    }
+    const int version = SchemaSteps::Version(db);
+    if (version < 1)
+        return notOurs(QStringLiteral("没有本程序的版本号"));
+    if (version > SchemaSteps::Latest)
+        return QStringLiteral("备份文件的版本（%1）比本程序新，请使用新版程序恢复。").arg(version);
+    for (const QString &name : expectedNames(version)) {
+        if (!present.contains(name))
+            return notOurs(QStringLiteral("缺少 %1").arg(name));
+    }
+    try {
+        if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
+            return damaged();
+    } catch (const DbError &) {
+        return damaged(); // pages SQLite cannot even read
+    }
+    if (summary) {
+        summary->version = version;
+        summary->members = db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toLongLong();
+        summary->sales = db.scalar(QStringLiteral("SELECT COUNT(*) FROM S_Sale")).toLongLong();
+        summary->latestSale =
+            db.scalar(QStringLiteral("SELECT MAX(SaleDate) FROM S_Sale")).toString();
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -90,11 +164,9 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
         // The program's connection cannot run VACUUM while one of its selects
         // is still being read (a long grid fetches as it scrolls). A second
         // connection to the same file reads the same committed data.
-        static QAtomicInt counter;
         try {
             QFile::resize(partial.fileName(), 0);
-            Database second(
-                QStringLiteral("memberpos-backup%1").arg(counter.fetchAndAddRelaxed(1)));
+            Database second(Database::UniqueName(QStringLiteral("memberpos-backup")));
             second.open(db.path());
             vacuumInto(second, partial.fileName());
         } catch (const DbError &e) {
@@ -104,6 +176,8 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
 
     if (!syncToDisk(partial.fileName()))
         return failed(why, QStringLiteral("无法写入备份文件"));
+    if (const std::optional<QString> wrong = Verify(partial.fileName()))
+        return failed(why, QStringLiteral("备份文件检查未通过：") + *wrong);
     std::error_code error;
     std::filesystem::rename(std::filesystem::path(partial.fileName().toStdU16String()),
                             std::filesystem::path(target.toStdU16String()), error);
@@ -111,4 +185,38 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
         return failed(why, QString::fromStdString(error.message()));
     partial.setAutoRemove(false);
     return true;
+}
+
+std::optional<QString> DatabaseBackup::Verify(const QString &file, BackupSummary *summary)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return QStringLiteral("备份文件不存在。");
+    // A journal beside the file holds writes the file itself lacks: it is a
+    // database in use (or copied while in use), not a finished backup.
+    if (QFileInfo(file + QStringLiteral("-wal")).size() > 0 ||
+        QFileInfo::exists(file + QStringLiteral("-journal")))
+        return QStringLiteral("所选文件旁边还有它的日志文件，它是正在使用的数据库，不是备份文件。");
+    try {
+        Database copy(Database::UniqueName(QStringLiteral("memberpos-verify")));
+        copy.openReadOnly(file);
+        const std::optional<QString> wrong = check(copy, summary);
+        if (!wrong && summary)
+            summary->modified = info.lastModified();
+        return wrong;
+    } catch (const DbError &e) {
+        return notOurs(e.text());
+    }
+}
+
+std::optional<QString> DatabaseBackup::Verify(Database &db, BackupSummary *summary)
+{
+    try {
+        const std::optional<QString> wrong = check(db, summary);
+        if (!wrong && summary)
+            summary->modified = QFileInfo(db.path()).lastModified();
+        return wrong;
+    } catch (const DbError &e) {
+        return damaged() + e.text();
+    }
 }

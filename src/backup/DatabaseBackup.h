@@ -4,8 +4,18 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 class Database;
+
+// What a backup holds, as the restore names it before replacing anything.
+struct BackupSummary {
+    int version = 0;    // the file's schema version
+    QDateTime modified; // when the file was last written
+    qint64 members = 0; // member cards (User_Info)
+    qint64 sales = 0;   // sales (S_Sale)
+    QString latestSale; // the latest sale's date; empty without sales
+};
 
 // Copies of the program's database file, taken while it stays open.
 class DatabaseBackup
@@ -19,9 +29,19 @@ public:
     static Check Validate(const QString &folder, const QString &name);
 
     // Writes a consistent copy of the open database to folder/name. The copy
-    // is made in a temporary file of that folder and only a finished copy
-    // replaces a file of the same name, so a failed backup leaves an earlier
-    // one untouched. False, with the reason in `why`, when it fails.
+    // is made in a temporary file of that folder and checked (Verify); only a
+    // sound copy replaces a file of the same name, so a failed backup leaves
+    // an earlier one untouched. False, with the reason in `why`, when it fails.
     static bool BackUp(Database &db, const QString &folder, const QString &name,
                        QString *why = nullptr);
+
+    // Checks that `file` is a sound database of this program: SQLite's
+    // integrity check passes, it holds every table and view of its schema
+    // version, and that version is one this program knows (an older one is
+    // upgraded when it is restored). The file is only read. Returns what is
+    // wrong, in the operator's words, or nothing; `summary` is filled in
+    // for a sound file.
+    static std::optional<QString> Verify(const QString &file, BackupSummary *summary = nullptr);
+    // The same checks on a database already open.
+    static std::optional<QString> Verify(Database &db, BackupSummary *summary = nullptr);
 };

@@ -6,11 +6,7 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-
-namespace
-{
-constexpr int BusyTimeoutMs = 5000;
-} // namespace
+#include <sqlite3.h>
 
 DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
 
@@ -30,6 +26,12 @@ bool DbError::IsBusy(const QSqlError &error)
 }
 
 Database::Database(const QString &connectionName) : m_name(connectionName) {}
+
+QString Database::UniqueName(const QString &prefix)
+{
+    static QAtomicInt counter;
+    return prefix + QString::number(counter.fetchAndAddRelaxed(1));
+}
 
 Database::~Database()
 {
@@ -189,14 +191,24 @@ void Database::execScript(const QString &script)
         exec(current.trimmed());
 }
 
+sqlite3 *SqliteHandle(const QSqlDatabase &connection)
+{
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("数据库连接不是 SQLite 连接"));
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (db == nullptr)
+        throw DbError(QStringLiteral("数据库未打开"));
+    return db;
+}
+
 ReadConnection::ReadConnection(const QString &path, bool readOnlyFile) : m_path(path)
 {
-    static QAtomicInt counter;
-    m_name = QStringLiteral("read-%1").arg(counter.fetchAndAddRelaxed(1));
+    m_name = Database::UniqueName(QStringLiteral("read-"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     db.setConnectOptions((readOnlyFile ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString()) +
-                         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+                         QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Database::BusyTimeoutMs));
     if (!db.open()) {
         const QString why = db.lastError().text();
         db = QSqlDatabase();

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+struct sqlite3;
+
 // A statement that failed. The text is what the operator sees in the error box.
 class DbError : public std::runtime_error
 {
@@ -31,9 +33,14 @@ class Database
 {
 public:
     static constexpr const char *FileName = "BNA_Member.dll";
+    // How long a statement waits for another connection's write lock.
+    static constexpr int BusyTimeoutMs = 5000;
 
     // `connectionName` must be unique per open Database in the process.
     explicit Database(const QString &connectionName = QStringLiteral("memberpos"));
+    // A connection name no other connection of the process uses: `prefix`
+    // and a number (for connections of their own, on any thread).
+    static QString UniqueName(const QString &prefix);
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -85,6 +92,10 @@ private:
     // An inner guard ended without commit: the whole operation must fail.
     bool m_innerAbandoned = false;
 };
+
+// SQLite's own handle of an open Qt SQL connection, for what only SQLite's
+// interface does (reading rows in pieces, the online backup). Throws DbError.
+sqlite3 *SqliteHandle(const QSqlDatabase &connection);
 
 // A connection of its own that only reads, for one grid that fetches its
 // rows as it scrolls. A select left half read there holds back only this

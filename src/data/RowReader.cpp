@@ -12,17 +12,6 @@ namespace
 
 constexpr qint64 MaxCellBytes = (qint64(1) << 24) - 1;
 
-sqlite3 *NativeHandle(const ReadConnection &connection)
-{
-    const QVariant handle = QSqlDatabase::database(connection.name(), false).driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw DbError(QStringLiteral("数据库连接不是 SQLite 连接"));
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
-    if (db == nullptr)
-        throw DbError(QStringLiteral("数据库未打开"));
-    return db;
-}
-
 QString ErrorText(sqlite3 *db, int code)
 {
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
@@ -126,7 +115,7 @@ void RowColumns::reset(const QStringList &titles)
 
 RowReader::RowReader(ReadConnection &connection, const QuerySource &source)
 {
-    sqlite3 *db = NativeHandle(connection);
+    sqlite3 *db = SqliteHandle(QSqlDatabase::database(connection.name(), false));
     const QByteArray sql = source.sql.toUtf8();
     int code = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr);
     if (code != SQLITE_OK || m_statement == nullptr) {

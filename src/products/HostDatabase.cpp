@@ -1,19 +1,9 @@
 #include "products/HostDatabase.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
 
-namespace
-{
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("memberpos-host-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-} // namespace
-
-HostDatabase::HostDatabase() : m_db(nextConnectionName()) {}
+HostDatabase::HostDatabase() : m_db(Database::UniqueName(QStringLiteral("memberpos-host-"))) {}
 
 void HostDatabase::open(const QString &path)
 {

@@ -1,0 +1,87 @@
+// memberpos-initdb: creates a new database file for the program or the demo
+// host database of sale mode "3", and puts a backup back in place of a
+// database the program cannot open.
+
+#include "backup/DatabaseRestore.h"
+#include "data/Database.h"
+#include "data/DatabaseInitializer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringList>
+#include <cstdio>
+
+namespace
+{
+
+int Usage()
+{
+    std::fprintf(stderr, "用法: memberpos-initdb [--demo] [--large] 文件\n"
+                         "      memberpos-initdb --host-demo 文件\n"
+                         "      memberpos-initdb --restore 备份文件 文件\n"
+                         "usage: memberpos-initdb [--demo] [--large] FILE\n"
+                         "       memberpos-initdb --host-demo FILE\n"
+                         "       memberpos-initdb --restore BACKUP FILE\n");
+    return 2;
+}
+
+int Restore(const QString &backup, const QString &file)
+{
+    const QString safetyFolder = QFileInfo(file).absoluteDir().filePath(QStringLiteral("backup"));
+    const QString kept =
+        DatabaseRestore::RestoreFile(backup, file, safetyFolder, QDateTime::currentDateTime());
+    std::printf("已用备份 %s 恢复数据库 %s\n", qPrintable(QDir::toNativeSeparators(backup)),
+                qPrintable(QDir::toNativeSeparators(file)));
+    if (!kept.isEmpty())
+        std::printf("原来的数据库保存在 %s\n", qPrintable(QDir::toNativeSeparators(kept)));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    bool demo = false;
+    bool large = false;
+    bool hostDemo = false;
+    bool restore = false;
+    QStringList files;
+    const QStringList args = app.arguments().mid(1);
+    for (const QString &arg : args) {
+        if (arg == QLatin1String("--demo"))
+            demo = true;
+        else if (arg == QLatin1String("--large"))
+            large = true;
+        else if (arg == QLatin1String("--host-demo"))
+            hostDemo = true;
+        else if (arg == QLatin1String("--restore"))
+            restore = true;
+        else if (!arg.startsWith(QLatin1String("--")))
+            files << arg;
+        else
+            return Usage();
+    }
+    // The host database is another program's file: it takes no shop data.
+    const bool valid = restore ? files.size() == 2 && !demo && !large && !hostDemo
+                               : files.size() == 1 && !(hostDemo && (demo || large));
+    if (!valid)
+        return Usage();
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        if (restore)
+            return Restore(files.at(0), files.at(1));
+        if (hostDemo)
+            DatabaseInitializer::createHostDemoFile(files.first());
+        else
+            DatabaseInitializer::createFile(files.first(), demo, large);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    std::printf("已创建数据库 %s (%lld ms)\n", qPrintable(files.first()), timer.elapsed());
+    return 0;
+}
