@@ -3,6 +3,7 @@
 #include "app/TAboutUS.h"
 #include "app/TModiPwdForm.h"
 #include "backup/TFrmBackupDatabase.h"
+#include "backup/TFrmRestoreDatabase.h"
 #include "context/AppInfo.h"
 #include "countcards/TFrmAddCardCount.h"
 #include "countcards/TFrmCardCountReturn.h"
@@ -150,6 +151,7 @@ void TMain::buildToolBar()
     BtnStatistics = addButton(QStringLiteral("BtnStatistics"), QStringLiteral("统计"), money);
     BtnSetting = addButton(QStringLiteral("BtnSetting"), QStringLiteral("设置"), admin);
     btnBackup = addButton(QStringLiteral("btnBackup"), QStringLiteral("备份"), admin);
+    btnRestore = addButton(QStringLiteral("btnRestore"), QStringLiteral("恢复"), admin);
     BtnModiPwd = addButton(QStringLiteral("BtnModiPwd"), QStringLiteral("修改密码"), admin);
     BtnLocked = addButton(QStringLiteral("BtnLocked"), QStringLiteral("计次卡"), money);
     BtnPublish = addButton(QStringLiteral("BtnPublish"), QStringLiteral("发布信息"), admin);
@@ -167,6 +169,7 @@ void TMain::buildToolBar()
     connect(BtnStatistics, &QToolButton::clicked, this, &TMain::BtnStatisticsClick);
     connect(BtnSetting, &QToolButton::clicked, this, &TMain::BtnSettingClick);
     connect(btnBackup, &QToolButton::clicked, this, &TMain::btnBackupClick);
+    connect(btnRestore, &QToolButton::clicked, this, &TMain::btnRestoreClick);
     connect(BtnModiPwd, &QToolButton::clicked, this, &TMain::BtnModiPwdClick);
     connect(BtnAbout, &QToolButton::clicked, this, &TMain::BtnAboutClick);
     connect(BtnExit, &QToolButton::clicked, this, &TMain::close);
@@ -291,8 +294,8 @@ void TMain::BtnConsumeClick()
         m_sale3Form->exec();
         break;
     case SaleScreen::Retail:
-        connect(Kept(m_retailForm, m_ctx, this), &TRetailScreen::consumptionHistoryRequested,
-                this, &TMain::ShowConsumptionHistory, Qt::UniqueConnection);
+        connect(Kept(m_retailForm, m_ctx, this), &TRetailScreen::consumptionHistoryRequested, this,
+                &TMain::ShowConsumptionHistory, Qt::UniqueConnection);
         m_retailForm->exec();
         break;
     case SaleScreen::External:
@@ -407,6 +410,50 @@ void TMain::BtnSettingClick()
 void TMain::btnBackupClick()
 {
     ShowInFront(Kept(m_backupForm, m_ctx, this));
+}
+
+void TMain::btnRestoreClick()
+{
+    if (const Check refusal = SettingsRefusal(m_ctx.session.login)) {
+        m_ctx.prompter.information(refusal->message);
+        return;
+    }
+    TFrmRestoreDatabase dialog(m_ctx, this);
+    connect(&dialog, &TFrmRestoreDatabase::aboutToRestore, this, &TMain::DropWindows);
+    dialog.exec();
+    if (!dialog.restored())
+        return;
+    m_ctx.session.login = LoginValues();
+    hide();
+    emit loginRequested();
+}
+
+void TMain::DropWindows()
+{
+    const auto drop = [](auto *&window) {
+        delete window;
+        window = nullptr;
+    };
+    drop(m_optionForm);
+    drop(m_backupForm);
+    drop(m_createCard);
+    drop(m_memberForm);
+    drop(m_modiMemberInfo);
+    drop(m_viewForm);
+    drop(m_saleForm);
+    drop(m_sale3Form);
+    drop(m_saleReturn);
+    drop(m_addMoneyForm);
+    drop(m_cashForm);
+    drop(m_serviceInfo);
+    drop(m_addCardCount);
+    drop(m_countCardSale);
+    drop(m_jiciForm);
+    drop(m_serviceInfoQuery);
+    drop(m_cardCountStatics);
+    drop(m_cardCountReturn);
+    drop(m_retailForm);
+    drop(m_thirdForm);
 }
 void TMain::BtnModiPwdClick()
 {

@@ -44,8 +44,8 @@ public:
 
     // Tool bar buttons, in their order on the bar.
     QToolButton *BtnCreateMemCard, *BtnConsume, *btnSaleReturn, *BtnQuery, *BitBtn1, *BtnAdd,
-        *BtnDuiFen, *BtnProducts, *BtnStatistics, *BtnSetting, *btnBackup, *BtnModiPwd, *BtnAbout,
-        *BtnExit, *BtnLocked, *BtnPublish;
+        *BtnDuiFen, *BtnProducts, *BtnStatistics, *BtnSetting, *btnBackup, *btnRestore, *BtnModiPwd,
+        *BtnAbout, *BtnExit, *BtnLocked, *BtnPublish;
     QLabel *StatusPanel2; // second status panel: the greeting
 
     // Sizes and places the window and shows it (after a login).
@@ -65,6 +65,8 @@ public:
     void BtnStatisticsClick();
     void BtnSettingClick();
     void btnBackupClick();
+    // 恢复: administrators put a backup back; then everyone logs in again.
+    void btnRestoreClick();
     void BtnModiPwdClick();
     void BtnAboutClick();
     void BtnLockedClick();
@@ -80,6 +82,8 @@ public:
 signals:
     // The program must end (退出 or the main window closed).
     void quitRequested(int exitCode);
+    // The database was replaced by a backup: the operator must log in again.
+    void loginRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -92,6 +96,9 @@ private:
     void buildStatusBar();
     TModiMemberInfo *memberEditor();
     TViewForm *viewForm(Qt::WindowModality modality);
+    // Deletes every window kept for the run (each is made again on next use),
+    // so that none holds the database or shows what was in it.
+    void DropWindows();
     // A command whose window is not part of this version yet.
     void notAvailable(const QString &caption);
 

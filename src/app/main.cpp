@@ -1,10 +1,10 @@
 // memberpos: the membership-card and point-of-sale program.
 
-#include "context/AppContext.h"
-#include "context/AppInfo.h"
 #include "app/TLoginForm.h"
 #include "app/TMain.h"
 #include "app/TSplashForm.h"
+#include "context/AppContext.h"
+#include "context/AppInfo.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/QtTranslations.h"
@@ -46,6 +46,7 @@ int main(int argc, char *argv[])
     QObject::connect(&login, &TLoginForm::loggedIn, &mainWindow, &TMain::ShowMain);
     QObject::connect(&login, &TLoginForm::quitRequested, &app, quit);
     QObject::connect(&mainWindow, &TMain::quitRequested, &app, quit);
+    QObject::connect(&mainWindow, &TMain::loginRequested, &login, &TLoginForm::show);
 
     splash.show();
     return QApplication::exec();

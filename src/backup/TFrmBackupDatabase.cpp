@@ -104,8 +104,11 @@ void TFrmBackupDatabase::btnOkClick()
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = DatabaseBackup::BackUp(m_ctx.db, folder, name);
+    QString why;
+    const bool done = DatabaseBackup::BackUp(m_ctx.db, folder, name, &why);
     QApplication::restoreOverrideCursor();
-    m_ctx.prompter.information(done ? QStringLiteral("备份成功!") : QStringLiteral("备份失败!"));
+    m_ctx.prompter.information(done
+                                   ? QStringLiteral("备份成功!\n备份文件已检查完好，可以用来恢复。")
+                                   : QStringLiteral("备份失败!\n") + why);
     ResetBackupFields();
 }

@@ -1,4 +1,6 @@
 #include "app/TMain.h"
+#include "backup/DatabaseBackup.h"
+#include "backup/TFrmRestoreDatabase.h"
 #include "data/DatabaseInitializer.h"
 #include "members/TViewForm.h"
 #include "sales/TRetailScreen.h"
@@ -11,6 +13,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
@@ -34,6 +38,7 @@ private slots:
     void retailScreensOpenModal();
     void countCardLauncherOpensWindows_data();
     void countCardLauncherOpensWindows();
+    void restoreClosesWindowsAndAsksForLogin();
     void closingEndsTheProgram_data();
     void closingEndsTheProgram();
 };
@@ -48,9 +53,9 @@ void TestMain::toolBarAndMenu()
     QCOMPARE(main.windowTitle(), QStringLiteral("百纳餐饮会员管理系统"));
     QCOMPARE(main.StatusPanel2->text().isEmpty(), false);
 
-    const QStringList expected = {"建卡", "消费",     "退货",   "查询", "会员",
-                                  "充值", "兑分",     "产品",   "统计", "设置",
-                                  "备份", "修改密码", "计次卡", "关于", "退出"};
+    const QStringList expected = {"建卡",     "消费",   "退货", "查询", "会员", "充值",
+                                  "兑分",     "产品",   "统计", "设置", "备份", "恢复",
+                                  "修改密码", "计次卡", "关于", "退出"};
     QStringList shown;
     auto *bar = main.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     QVERIFY(bar);
@@ -92,6 +97,10 @@ void TestMain::refusals_data()
                                                << "0"
                                                << "MnuSetting"
                                                << "你不是管理员，无此权限！";
+    QTest::newRow("restore for a clerk") << "1"
+                                         << "0"
+                                         << "btnRestore"
+                                         << "你不是管理员，无此权限！";
     QTest::newRow("products in mode 0")
         << "99"
         << "0"
@@ -197,6 +206,45 @@ void TestMain::commandsOpenTheirWindows()
         opened->close();
     }
     QVERIFY(t.prompter.messages.isEmpty());
+}
+
+void TestMain::restoreClosesWindowsAndAsksForLogin()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.loginAs();
+    QTemporaryDir dir;
+    QVERIFY(DatabaseBackup::BackUp(t.db, dir.path(), QStringLiteral("backup.db")));
+    t.db.exec("INSERT INTO SL_Store (StoreName) VALUES ('备份之后')");
+    TMain main(t.ctx);
+    main.ShowMain();
+    // A window whose grid reads the database through a connection of its own.
+    main.ShowMemberList(false);
+    QPointer<QWidget> list = main.findChild<QWidget *>(QStringLiteral("TMemberForm"));
+    QVERIFY(list && list->isVisible());
+    QSignalSpy login(&main, &TMain::loginRequested);
+    t.files.openAnswers.enqueue(dir.filePath(QStringLiteral("backup.db")));
+    QTimer::singleShot(0, &main, [&] {
+        auto *dialog = qobject_cast<TFrmRestoreDatabase *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->BtnBrowse, Qt::LeftButton);
+        QVERIFY(dialog->btnOk->isEnabled());
+        QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    main.btnRestore->click();
+    QVERIFY2(t.prompter.last().startsWith(QStringLiteral("数据恢复成功!")),
+             qPrintable(t.prompter.messages.join('|')));
+    QVERIFY(list.isNull()); // made again on next use, from the restored data
+    QCOMPARE(t.value("SELECT COUNT(*) FROM SL_Store WHERE StoreName = '备份之后'").toInt(), 0);
+    QCOMPARE(login.count(), 1);
+    QVERIFY(!main.isVisible());
+    QVERIFY(t.session.login.MyAdminName.isEmpty());
+    // The windows open again after the next login.
+    t.loginAs();
+    main.ShowMain();
+    main.ShowMemberList(false);
+    QVERIFY(main.findChild<QWidget *>(QStringLiteral("TMemberForm")));
 }
 
 void TestMain::webPagesOpenInTheBrowser()

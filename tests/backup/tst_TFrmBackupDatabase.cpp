@@ -64,7 +64,7 @@ void TestTFrmBackupDatabase::backupWhileOpen()
     t.files.folderAnswers.enqueue(target.path());
     QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
     QTest::mouseClick(form.btnOk, Qt::LeftButton);
-    QCOMPARE(t.prompter.messages, QStringList{"备份成功!"});
+    QCOMPARE(t.prompter.messages, QStringList{"备份成功!\n备份文件已检查完好，可以用来恢复。"});
     QVERIFY(t.db.isOpen());
 
     Database copy("backupwindowcheck");
@@ -86,7 +86,7 @@ void TestTFrmBackupDatabase::failedBackupSaysSo()
     t.files.folderAnswers.enqueue(t.folder() + "/no such folder");
     QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
     QTest::mouseClick(form.btnOk, Qt::LeftButton);
-    QCOMPARE(t.prompter.messages, QStringList{"备份失败!"});
+    QCOMPARE(t.prompter.messages, QStringList{"备份失败!\n文件夹不存在"});
     QVERIFY(!QDir(t.folder() + "/no such folder").exists());
 }
 

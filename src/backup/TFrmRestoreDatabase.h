@@ -1,0 +1,46 @@
+#pragma once
+
+#include "context/AppContext.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "数据恢复": puts a backup back in place of the working database. The
+// chosen file is checked at once and again before the restore; the operator
+// confirms with the backup's date and counts in front of him; the working
+// database is backed up first. Administrators only; shown modally from the
+// main window, which closes its other windows before the restore and shows
+// the login afterwards.
+class TFrmRestoreDatabase : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrmRestoreDatabase(AppContext &ctx, QWidget *parent = nullptr);
+
+    QLineEdit *edt_RestoreFile; // read-only: the chosen backup
+    QPushButton *BtnBrowse;
+    QLabel *lbl_BackupInfo; // what the chosen backup holds, or what is wrong with it
+    QPushButton *btnOk;
+    QPushButton *btnClose;
+
+    void BtnBrowseClick();
+    void btnOkClick();
+    // Where the copy of the working database taken before a restore goes.
+    QString SafetyFolder() const;
+    // True once a restore has been done: the program must log in again.
+    bool restored() const { return m_restored; }
+
+signals:
+    // Just before the database is replaced: every other window lets go of it.
+    void aboutToRestore();
+
+private:
+    // Checks the chosen file and shows what it holds; true for a sound backup.
+    bool showBackup(const QString &file);
+
+    AppContext &m_ctx;
+    bool m_restored = false;
+};
