@@ -174,6 +174,8 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
         }
     }
 
+    // Readable by whoever may read the database (a temporary file is private).
+    QFile::setPermissions(partial.fileName(), QFileInfo(db.path()).permissions());
     if (!syncToDisk(partial.fileName()))
         return failed(why, QStringLiteral("无法写入备份文件"));
     if (const std::optional<QString> wrong = Verify(partial.fileName()))

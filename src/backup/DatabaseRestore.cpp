@@ -47,10 +47,9 @@ void Rename(const QString &from, const QString &to)
 class StagedCopy
 {
 public:
+    // `backup` has passed CheckBackup.
     StagedCopy(const QString &backup, const QString &folder)
     {
-        if (const std::optional<QString> wrong = DatabaseBackup::Verify(backup))
-            throw DbError(*wrong);
         QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".restore-XXXXXX")));
         if (!file.open())
             throw DbError(QStringLiteral("无法在数据库所在的文件夹中写入文件：") +
@@ -249,6 +248,16 @@ QString SafetyCopyName(const QDateTime &now)
     return QStringLiteral("BNA_Member-before-restore-") + Stamp(now) + QStringLiteral(".db");
 }
 
+std::optional<QString> CheckBackup(const QString &databaseFile, const QString &backup,
+                                   BackupSummary *summary)
+{
+    const QFileInfo chosen(backup);
+    if (chosen.exists() &&
+        chosen.canonicalFilePath() == QFileInfo(databaseFile).canonicalFilePath())
+        return QStringLiteral("所选文件就是正在使用的数据库，不是备份文件。");
+    return DatabaseBackup::Verify(backup, summary);
+}
+
 void Replace(Database &live, const QString &source, int waitMs)
 {
     ExclusiveUse hold(live, waitMs);
@@ -260,6 +269,8 @@ QString Run(Database &live, const QString &backup, const QString &safetyFolder,
 {
     if (!live.isOpen())
         throw DbError(QStringLiteral("数据库未打开"));
+    if (const std::optional<QString> wrong = CheckBackup(live.path(), backup))
+        throw DbError(*wrong);
     StagedCopy staged(backup, QFileInfo(live.path()).absolutePath());
     ExclusiveUse hold(live, WaitForOthersMs);
     const QString safety = SafetyCopy(live, safetyFolder, now);
@@ -273,6 +284,8 @@ QString RestoreFile(const QString &backup, const QString &target, const QString 
     const QFileInfo info(target);
     if (info.isDir())
         throw DbError(QStringLiteral("%1 是文件夹").arg(QDir::toNativeSeparators(target)));
+    if (const std::optional<QString> wrong = CheckBackup(target, backup))
+        throw DbError(*wrong);
     StagedCopy staged(backup, info.absolutePath());
     if (!info.exists()) {
         // Journals left by a database that is gone would be read into the new one.

@@ -2,8 +2,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 class Database;
+struct BackupSummary;
 
 // Puts a backup back in place of the working database. The backup is
 // checked first (DatabaseBackup::Verify), copied aside and brought to this
@@ -25,6 +27,12 @@ QString InUseMessage();
 // The name of the copy of the working database taken just before a restore
 // ("BNA_Member-before-restore-20240305-090702.db").
 QString SafetyCopyName(const QDateTime &now);
+
+// Checks a file chosen to be restored over the database `databaseFile`:
+// DatabaseBackup::Verify, and never the database itself. Returns what is
+// wrong, or nothing; `summary` is filled in for a sound backup.
+std::optional<QString> CheckBackup(const QString &databaseFile, const QString &backup,
+                                   BackupSummary *summary = nullptr);
 
 // Replaces the contents of the database open on `live` with the database in
 // `source` (a file of this program's current version). Takes the file for

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,4 +112,10 @@ void TFrmBackupDatabase::btnOkClick()
                                    ? QStringLiteral("备份成功!\n备份文件已检查完好，可以用来恢复。")
                                    : QStringLiteral("备份失败!\n") + why);
     ResetBackupFields();
+}
+
+void TFrmBackupDatabase::keyPressEvent(QKeyEvent *event)
+{
+    if (!PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }

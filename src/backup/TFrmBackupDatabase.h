@@ -27,6 +27,8 @@ public:
     void btnOkClick();
 
 protected:
+    // Enter presses the focused button.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

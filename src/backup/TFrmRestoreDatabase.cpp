@@ -3,12 +3,15 @@
 #include "backup/DatabaseBackup.h"
 #include "backup/DatabaseRestore.h"
 
+#include "widgets/FormWidget.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -114,7 +117,8 @@ bool TFrmRestoreDatabase::showBackup(const QString &file)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     BackupSummary summary;
-    const std::optional<QString> wrong = DatabaseBackup::Verify(file, &summary);
+    const std::optional<QString> wrong =
+        DatabaseRestore::CheckBackup(m_ctx.db.path(), file, &summary);
     QApplication::restoreOverrideCursor();
     lbl_BackupInfo->setStyleSheet(wrong ? QStringLiteral("color: #c00000") : QString());
     lbl_BackupInfo->setText(wrong ? *wrong : Describe(summary));
@@ -153,4 +157,10 @@ void TFrmRestoreDatabase::btnOkClick()
         QStringLiteral("数据恢复成功!\n恢复前的数据库已保存为：\n%1\n\n请重新登录。")
             .arg(QDir::toNativeSeparators(safety)));
     accept();
+}
+
+void TFrmRestoreDatabase::keyPressEvent(QKeyEvent *event)
+{
+    if (!PressFocusedButton(this, event))
+        QDialog::keyPressEvent(event);
 }

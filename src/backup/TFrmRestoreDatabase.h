@@ -37,6 +37,10 @@ signals:
     // Just before the database is replaced: every other window lets go of it.
     void aboutToRestore();
 
+protected:
+    // Enter presses the focused button.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     // Checks the chosen file and shows what it holds; true for a sound backup.
     bool showBackup(const QString &file);

@@ -63,7 +63,9 @@ void TestTFrmBackupDatabase::backupWhileOpen()
     form.show();
     t.files.folderAnswers.enqueue(target.path());
     QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
-    QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    // Enter on the focused button starts the backup, as a click does.
+    form.btnOk->setFocus();
+    QTest::keyClick(form.btnOk, Qt::Key_Return);
     QCOMPARE(t.prompter.messages, QStringList{"备份成功!\n备份文件已检查完好，可以用来恢复。"});
     QVERIFY(t.db.isOpen());
 

@@ -110,16 +110,20 @@ void TestTFrmRestoreDatabase::choosingAFile()
 void TestTFrmRestoreDatabase::restore_data()
 {
     QTest::addColumn<bool>("confirmed");
-    QTest::newRow("confirmed") << true;
-    QTest::newRow("not confirmed") << false;
+    QTest::addColumn<bool>("keyboard"); // Enter on the focused button, or a click
+    QTest::newRow("confirmed, Enter") << true << true;
+    QTest::newRow("confirmed, click") << true << false;
+    QTest::newRow("not confirmed") << false << false;
 }
 
 void TestTFrmRestoreDatabase::restore()
 {
     QFETCH(bool, confirmed);
+    QFETCH(bool, keyboard);
     Fixture f;
     TFrmRestoreDatabase form(f.t.ctx);
     form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QSignalSpy leaving(&form, &TFrmRestoreDatabase::aboutToRestore);
     int lostWhenLeaving = -1;
     connect(&form, &TFrmRestoreDatabase::aboutToRestore,
@@ -127,7 +131,10 @@ void TestTFrmRestoreDatabase::restore()
     f.t.files.openAnswers.enqueue(f.backup);
     QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
     f.t.prompter.answers.enqueue(confirmed);
-    QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    if (keyboard)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
 
     QCOMPARE(f.t.prompter.messages.size(), confirmed ? 2 : 1);
     const QString question = f.t.prompter.messages.first();

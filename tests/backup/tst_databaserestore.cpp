@@ -134,6 +134,8 @@ void TestDatabaseRestore::refusesUnsoundBackups_data()
                                    << "已损坏";
     QTest::newRow("a database in use") << "journal beside"
                                        << "正在使用的数据库";
+    QTest::newRow("the database itself") << "itself"
+                                         << "就是正在使用的数据库";
 }
 
 void TestDatabaseRestore::refusesUnsoundBackups()
@@ -143,7 +145,10 @@ void TestDatabaseRestore::refusesUnsoundBackups()
     TestDatabase t(TestDatabase::Content::Demo);
     QTemporaryDir dir;
     QString backup = dir.filePath(QStringLiteral("backup.db"));
-    if (kind == QLatin1String("text")) {
+    if (kind == QLatin1String("itself")) {
+        t.db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // no journal to give it away
+        backup = t.file();
+    } else if (kind == QLatin1String("text")) {
         WriteFile(backup, QByteArray("会员卡号,姓名\n1001,张三\n").repeated(200));
     } else if (kind == QLatin1String("foreign")) {
         Database other(QStringLiteral("foreign"));
@@ -185,7 +190,7 @@ void TestDatabaseRestore::refusesUnsoundBackups()
     QVERIFY(!QFileInfo::exists(safety)); // refused before anything was written
     QCOMPARE(OtherFiles(t.folder()), QStringList());
     // The window's check gives the same answer before the confirmation.
-    const std::optional<QString> wrong = DatabaseBackup::Verify(backup);
+    const std::optional<QString> wrong = DatabaseRestore::CheckBackup(t.file(), backup);
     QVERIFY(wrong.has_value());
     QVERIFY2(wrong->contains(message), qPrintable(*wrong));
 }
