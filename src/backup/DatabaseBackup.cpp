@@ -82,7 +82,7 @@ QStringList expectedNames(int version)
     return names;
 }
 
-std::optional<QString> check(Database &db, BackupSummary *summary)
+std::optional<QString> check(Database &db, BackupSummary *summary, DatabaseBackup::Depth depth)
 {
     // A file that is no SQLite database fails its first read.
     QStringList present;
@@ -104,7 +104,10 @@ std::optional<QString> check(Database &db, BackupSummary *summary)
             return notOurs(QStringLiteral("缺少 %1").arg(name));
     }
     try {
-        if (db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
+        const QString pragma = depth == DatabaseBackup::Depth::Quick
+                                   ? QStringLiteral("PRAGMA quick_check")
+                                   : QStringLiteral("PRAGMA integrity_check");
+        if (db.scalar(pragma).toString() != QLatin1String("ok"))
             return damaged();
     } catch (const DbError &) {
         return damaged(); // pages SQLite cannot even read
@@ -202,7 +205,7 @@ std::optional<QString> DatabaseBackup::Verify(const QString &file, BackupSummary
     try {
         Database copy(Database::UniqueName(QStringLiteral("memberpos-verify")));
         copy.openReadOnly(file);
-        const std::optional<QString> wrong = check(copy, summary);
+        const std::optional<QString> wrong = check(copy, summary, Depth::Integrity);
         if (!wrong && summary)
             summary->modified = info.lastModified();
         return wrong;
@@ -211,10 +214,10 @@ std::optional<QString> DatabaseBackup::Verify(const QString &file, BackupSummary
     }
 }
 
-std::optional<QString> DatabaseBackup::Verify(Database &db, BackupSummary *summary)
+std::optional<QString> DatabaseBackup::Verify(Database &db, BackupSummary *summary, Depth depth)
 {
     try {
-        const std::optional<QString> wrong = check(db, summary);
+        const std::optional<QString> wrong = check(db, summary, depth);
         if (!wrong && summary)
             summary->modified = QFileInfo(db.path()).lastModified();
         return wrong;

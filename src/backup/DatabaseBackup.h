@@ -42,6 +42,11 @@ public:
     // wrong, in the operator's words, or nothing; `summary` is filled in
     // for a sound file.
     static std::optional<QString> Verify(const QString &file, BackupSummary *summary = nullptr);
+    // How thoroughly the pages are read: SQLite's integrity check, or its
+    // quick check (no comparison of indexes with their tables; several
+    // times faster), for a copy made just now from a checked file.
+    enum class Depth { Integrity, Quick };
     // The same checks on a database already open.
-    static std::optional<QString> Verify(Database &db, BackupSummary *summary = nullptr);
+    static std::optional<QString> Verify(Database &db, BackupSummary *summary = nullptr,
+                                         Depth depth = Depth::Integrity);
 };

@@ -64,7 +64,8 @@ public:
         }
         Database staged(Database::UniqueName(QStringLiteral("memberpos-restore-staged")));
         staged.open(m_path); // runs the schema steps an older backup needs
-        if (const std::optional<QString> wrong = DatabaseBackup::Verify(staged))
+        if (const std::optional<QString> wrong =
+                DatabaseBackup::Verify(staged, nullptr, DatabaseBackup::Depth::Quick))
             throw DbError(*wrong);
         // A file complete in itself, with no journal beside it.
         staged.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
@@ -302,16 +303,24 @@ QString RestoreFile(const QString &backup, const QString &target, const QString 
         bool usable = false;
         try {
             live.open(target);
-            usable = !DatabaseBackup::Verify(live).has_value();
+            usable =
+                !DatabaseBackup::Verify(live, nullptr, DatabaseBackup::Depth::Quick).has_value();
         } catch (const DbError &e) {
             if (e.text() == DbError::BusyMessage())
                 throw DbError(InUseMessage());
         }
         if (usable) {
             ExclusiveUse hold(live, WaitForOthersMs);
-            const QString safety = SafetyCopy(live, safetyFolder, now);
-            CopyInto(live, staged.path());
-            return safety;
+            QString safety;
+            try {
+                safety = SafetyCopy(live, safetyFolder, now);
+            } catch (const DbError &) {
+                // A copy that fails its check: the file is kept whole instead.
+            }
+            if (!safety.isEmpty()) {
+                CopyInto(live, staged.path());
+                return safety;
+            }
         }
     }
     const QString aside = MoveAside(target, now);

@@ -50,10 +50,10 @@ QString Run(Database &live, const QString &backup, const QString &safetyFolder,
 // The command line's restore, for a database the program cannot open: puts
 // `backup` in place of `target`. A missing target is made; a sound one is
 // first copied into `safetyFolder` and then replaced as Run does; one that
-// cannot be opened as this program's database is moved aside (beside it,
-// with ".damaged-" and the time added to its name) when no other process
-// holds it open. Returns what was kept of the old file (empty when there
-// was none).
+// cannot be opened as this program's database, or whose copy fails its
+// check, is moved aside (beside it, with ".damaged-" and the time added to
+// its name) when no other process holds it open. Returns what was kept of the old file (empty when
+// there was none).
 QString RestoreFile(const QString &backup, const QString &target, const QString &safetyFolder,
                     const QDateTime &now);
 

@@ -123,7 +123,18 @@ bool TFrmRestoreDatabase::showBackup(const QString &file)
     lbl_BackupInfo->setStyleSheet(wrong ? QStringLiteral("color: #c00000") : QString());
     lbl_BackupInfo->setText(wrong ? *wrong : Describe(summary));
     btnOk->setEnabled(!wrong);
+    const QFileInfo info(file);
+    m_checkedFile = wrong ? QString() : file;
+    m_checkedModified = info.lastModified();
+    m_checkedSize = info.size();
     return !wrong;
+}
+
+bool TFrmRestoreDatabase::unchangedSinceChecked(const QString &file) const
+{
+    const QFileInfo info(file);
+    return file == m_checkedFile && info.lastModified() == m_checkedModified &&
+           info.size() == m_checkedSize;
 }
 
 void TFrmRestoreDatabase::btnOkClick()
@@ -134,7 +145,7 @@ void TFrmRestoreDatabase::btnOkClick()
         return;
     }
     // The file may have changed since it was chosen.
-    if (!showBackup(file)) {
+    if (!unchangedSinceChecked(file) && !showBackup(file)) {
         m_ctx.prompter.information(lbl_BackupInfo->text());
         return;
     }
@@ -144,12 +155,16 @@ void TFrmRestoreDatabase::btnOkClick()
                            "将不在恢复后的数据库中。恢复前会关闭所有其他窗口。")))
         return;
     emit aboutToRestore();
+    const QString description = lbl_BackupInfo->text();
+    lbl_BackupInfo->setText(QStringLiteral("正在恢复数据库，请稍候……"));
+    lbl_BackupInfo->repaint();
     QString safety;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool done = Guarded(m_ctx.prompter, [&] {
         safety = DatabaseRestore::Run(m_ctx.db, file, SafetyFolder(), m_ctx.clock.now());
     });
     QApplication::restoreOverrideCursor();
+    lbl_BackupInfo->setText(description);
     if (!done)
         return;
     m_restored = true;

@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 
+#include <QDateTime>
 #include <QDialog>
 
 class QLabel;
@@ -44,7 +45,13 @@ protected:
 private:
     // Checks the chosen file and shows what it holds; true for a sound backup.
     bool showBackup(const QString &file);
+    bool unchangedSinceChecked(const QString &file) const;
 
     AppContext &m_ctx;
     bool m_restored = false;
+    // The file last found sound, as it was then: it is checked again only
+    // when it has changed since.
+    QString m_checkedFile;
+    QDateTime m_checkedModified;
+    qint64 m_checkedSize = -1;
 };

@@ -23,6 +23,7 @@ private slots:
     void restore_data();
     void restore();
     void refusedWhileTheDatabaseIsHeld();
+    void fileChangedAfterChoosing();
 };
 
 namespace
@@ -177,6 +178,27 @@ void TestTFrmRestoreDatabase::refusedWhileTheDatabaseIsHeld()
     QCOMPARE(f.t.prompter.last(), QStringLiteral("错误:") + DatabaseRestore::InUseMessage());
     QVERIFY(!form.restored());
     QVERIFY(form.isVisible());
+    QCOMPARE(f.bills("LOST"), 1);
+}
+
+void TestTFrmRestoreDatabase::fileChangedAfterChoosing()
+{
+    Fixture f;
+    TFrmRestoreDatabase form(f.t.ctx);
+    form.show();
+    f.t.files.openAnswers.enqueue(f.backup);
+    QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
+    QVERIFY(form.btnOk->isEnabled());
+    // Another file is copied over the chosen one before 开始恢复.
+    {
+        QFile file(f.backup);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("这不是数据库").repeated(1000));
+    }
+    QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    QCOMPARE(f.t.prompter.messages, QStringList{"所选文件不是本程序的数据库备份。"});
+    QVERIFY(!form.btnOk->isEnabled());
+    QVERIFY(!form.restored());
     QCOMPARE(f.bills("LOST"), 1);
 }
 
