@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "app/Login.h"
 #include "app/MainRules.h"
+#include "backup/DatabaseBackup.h"
 #include "countcards/CountBalance.h"
 #include "countcards/CountConsumption.h"
 #include "countcards/CountRecords.h"
@@ -483,6 +484,22 @@ void ReadCases(Bench &bench, const Picks &picks)
     Report::Group(QStringLiteral("Report criteria bar"));
     bench.List(QStringLiteral("shop names"), ReportShopNames(), Lines::AllRows);
     bench.List(QStringLiteral("operator names"), ReportOperatorNames(), Lines::AllRows);
+
+    // Every backup is checked before it takes its name; the restore checks
+    // the chosen file fully and the copy made of it quickly.
+    Report::Group(QStringLiteral("Backup and restore (TFrmBackupDatabase, TFrmRestoreDatabase)"));
+    for (const auto &[label, depth] :
+         {std::pair{QStringLiteral("check of a backup (DatabaseBackup::Verify, integrity)"),
+                    DatabaseBackup::Depth::Integrity},
+          std::pair{QStringLiteral("check of the restore's copy (DatabaseBackup::Verify, quick)"),
+                    DatabaseBackup::Depth::Quick}}) {
+        bench.Plain(label, [depth = depth](Database &db) {
+            BackupSummary summary;
+            if (const std::optional<QString> wrong = DatabaseBackup::Verify(db, &summary, depth))
+                throw std::runtime_error(wrong->toStdString());
+            return summary.members;
+        });
+    }
 }
 
 void WriteCases(Bench &bench, Database &scratch, const Picks &picks)

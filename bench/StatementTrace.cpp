@@ -1,5 +1,7 @@
 #include "StatementTrace.h"
 
+#include "data/Database.h"
+
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
@@ -7,32 +9,9 @@
 #include <sqlite3.h>
 #include <stdexcept>
 
-namespace
-{
-
-sqlite3 *HandleOf(const QSqlDriver *driver)
-{
-    if (!driver)
-        throw std::runtime_error("no driver");
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw std::runtime_error("the connection is not a QSQLITE connection");
-    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.data());
-    if (!db)
-        throw std::runtime_error("the connection is not open");
-    return db;
-}
-
-} // namespace
-
-sqlite3 *SqliteHandle(const QSqlDatabase &connection)
-{
-    return HandleOf(connection.driver());
-}
-
 sqlite3 *SqliteHandle(const QSqlQuery &query)
 {
-    return HandleOf(query.driver());
+    return SqliteHandle(query.driver());
 }
 
 StatementTrace::StatementTrace(sqlite3 *handle) : m_handle(handle)

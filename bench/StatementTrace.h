@@ -6,9 +6,9 @@
 struct sqlite3;
 class QSqlQuery;
 
-// The SQLite handle under a Qt connection (the QSQLITE driver uses the
-// system libsqlite3, so the bench can hook into it).
-sqlite3 *SqliteHandle(const QSqlDatabase &connection);
+// The SQLite handle under a Qt query (the QSQLITE driver uses the system
+// libsqlite3, so the bench can hook into it); a connection's is
+// SqliteHandle() of data/Database.h.
 sqlite3 *SqliteHandle(const QSqlQuery &query);
 
 // Records every statement a connection runs while it lives, as SQLite

@@ -193,7 +193,14 @@ void Database::execScript(const QString &script)
 
 sqlite3 *SqliteHandle(const QSqlDatabase &connection)
 {
-    const QVariant handle = connection.driver()->handle();
+    return SqliteHandle(connection.driver());
+}
+
+sqlite3 *SqliteHandle(const QSqlDriver *driver)
+{
+    if (!driver)
+        throw DbError(QStringLiteral("数据库未打开"));
+    const QVariant handle = driver->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DbError(QStringLiteral("数据库连接不是 SQLite 连接"));
     sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());

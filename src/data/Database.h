@@ -93,9 +93,11 @@ private:
     bool m_innerAbandoned = false;
 };
 
-// SQLite's own handle of an open Qt SQL connection, for what only SQLite's
-// interface does (reading rows in pieces, the online backup). Throws DbError.
+// SQLite's own handle of an open Qt SQL connection (or of its driver), for
+// what only SQLite's interface does (reading rows in pieces, the online
+// backup). Throws DbError.
 sqlite3 *SqliteHandle(const QSqlDatabase &connection);
+sqlite3 *SqliteHandle(const QSqlDriver *driver);
 
 // A connection of its own that only reads, for one grid that fetches its
 // rows as it scrolls. A select left half read there holds back only this
