@@ -5,6 +5,7 @@
 #include "app/TLoginForm.h"
 #include "app/TMain.h"
 #include "app/TSplashForm.h"
+#include "backup/AutoBackupRunner.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/QtTranslations.h"
@@ -40,11 +41,18 @@ int main(int argc, char *argv[])
     TSplashForm splash;
     TMain mainWindow(ctx);
     TLoginForm login(ctx);
+    // The daily backup: in the background once the main window is up, and
+    // on the way out when the day's backup is still missing (the program
+    // ends only after it).
+    auto *autoBackup = new AutoBackupRunner(ctx, &mainWindow);
 
     const auto quit = [](int code) { QApplication::exit(code); };
     QObject::connect(&splash, &TSplashForm::finished, &login, &TLoginForm::show);
     QObject::connect(&login, &TLoginForm::loggedIn, &mainWindow, &TMain::ShowMain);
+    QObject::connect(&login, &TLoginForm::loggedIn, autoBackup, &AutoBackupRunner::StartIfDue);
     QObject::connect(&login, &TLoginForm::quitRequested, &app, quit);
+    QObject::connect(&mainWindow, &TMain::quitRequested, autoBackup,
+                     &AutoBackupRunner::FinishAtClose);
     QObject::connect(&mainWindow, &TMain::quitRequested, &app, quit);
 
     splash.show();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <filesystem>
 #include <system_error>
@@ -83,6 +84,10 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
     if (!partial.open())
         return failed(why, partial.errorString());
     partial.close();
+    // A copy that fails part-way (a full disk) leaves SQLite's journal of
+    // the temporary file behind: it goes with the file.
+    const QString journal = partial.fileName() + QStringLiteral("-journal");
+    const auto dropJournal = qScopeGuard([&journal] { QFile::remove(journal); });
 
     try {
         vacuumInto(db, partial.fileName());
@@ -92,6 +97,7 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
         // connection to the same file reads the same committed data.
         static QAtomicInt counter;
         try {
+            QFile::remove(journal);
             QFile::resize(partial.fileName(), 0);
             Database second(
                 QStringLiteral("memberpos-backup%1").arg(counter.fetchAndAddRelaxed(1)));
