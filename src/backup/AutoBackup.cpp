@@ -98,7 +98,7 @@ Outcome Run(const QString &dbPath, const QString &folder, int keep, const QDateT
 {
     Outcome outcome;
     if (!QDir().mkpath(folder)) {
-        outcome.why = QStringLiteral("无法建立备份文件夹 %1").arg(QDir::toNativeSeparators(folder));
+        outcome.why = QStringLiteral("无法建立备份文件夹");
         return outcome;
     }
     const QString name = FileName(now);

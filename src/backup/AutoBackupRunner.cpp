@@ -13,13 +13,15 @@
 #include <QStatusBar>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace
 {
 
 // What the operator can do about a failed automatic backup.
-const QString Advice = QStringLiteral("请检查备份文件夹能否写入，或在“设置”的“备份设置”页另选文件夹；"
-                                      "也可以用工具栏的“备份”手工备份数据库。");
+const QString Advice =
+    QStringLiteral("请检查备份文件夹能否写入，或在“设置”的“备份设置”页另选文件夹；"
+                   "也可以用工具栏的“备份”手工备份数据库。");
 
 // A failure notice in the corner of the screen. It stays on top of the
 // program's windows but is shown without activation and never takes the
@@ -62,7 +64,8 @@ public:
         adjustSize();
     }
 
-    // Bottom right of the screen the main window is on.
+    // Top right of the screen the main window is on, below its tool bar:
+    // where the centred sale screens leave the most room.
     void placeInCorner()
     {
         QScreen *screen = parentWidget() ? parentWidget()->screen() : nullptr;
@@ -71,7 +74,7 @@ public:
         if (!screen)
             return;
         const QRect area = screen->availableGeometry();
-        move(area.right() - width() - 24, area.bottom() - height() - 48);
+        move(area.right() - width() - 16, area.top() + 100);
     }
 };
 
@@ -177,8 +180,8 @@ void AutoBackupRunner::report(const Job &job, const AutoBackup::Outcome &outcome
     if (outcome.ok) {
         if (m_status) {
             m_status->setStyleSheet(QString());
-            m_status->setText(QStringLiteral("已自动备份：%1")
-                                  .arg(QDir::toNativeSeparators(outcome.file)));
+            m_status->setText(
+                QStringLiteral("已自动备份：%1").arg(QDir::toNativeSeparators(outcome.file)));
         }
         emit finished(true, outcome.file, QString());
         return;
@@ -209,4 +212,7 @@ void AutoBackupRunner::showNotice(const QString &text)
     notice->placeInCorner();
     notice->show();
     m_notice = notice;
+    // Windows opened later stay on top too: the notice goes back above them,
+    // without taking the keyboard, until it is closed.
+    connect(qApp, &QGuiApplication::focusWindowChanged, notice, [notice] { notice->raise(); });
 }

@@ -472,6 +472,8 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // Every page's tab in sight: the dialog is as wide as the tabs need.
+    PageControl1->setUsesScrollButtons(false);
     const QStringList listTitles = {QStringLiteral("操作员管理"), QStringLiteral("导购管理"),
                                     QStringLiteral("店名管理"),   QStringLiteral("品牌管理"),
                                     QStringLiteral("分类管理"),   QStringLiteral("折扣管理")};

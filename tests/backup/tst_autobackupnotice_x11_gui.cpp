@@ -6,13 +6,15 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
 // A failed automatic backup while the operator scans a code into a sale
 // screen, on a real X display (Xvfb, no window manager): the notice comes
-// up in the middle of the code and not one key goes astray. The offscreen
+// up in the middle of the code and not one key goes astray, and a window
+// opened afterwards does not bury it. The offscreen
 // platform activates no windows, so only a real display shows whether the
 // notice takes the keyboard; xprop (x11-utils) reads what it tells a
 // window manager.
@@ -81,6 +83,35 @@ int RunOnDisplay(int argc, char *argv[])
     expect(entered == 1, "Enter did not reach the scan box");
     if (failures)
         qWarning("scan box: \"%s\"", qPrintable(scan->text()));
+
+    // A window opened afterwards (a sale screen stays on top) does not bury
+    // the notice, and gets the keyboard as usual.
+    QWidget later(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    auto *box = new QLineEdit(&later);
+    later.setGeometry(QApplication::primaryScreen()->availableGeometry());
+    later.show();
+    later.activateWindow();
+    expect(QTest::qWaitForWindowActive(&later, 5000), "the later window never became active");
+    box->setFocus();
+    QTest::qWait(300);
+    expect(QApplication::focusWidget() == box, "the later window has not the keyboard");
+    if (runner.notice()) {
+        // Root's children, the topmost first.
+        QProcess tree;
+        tree.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-root"), QStringLiteral("-children")});
+        tree.waitForFinished(10000);
+        const QString stack = QString::fromUtf8(tree.readAllStandardOutput());
+        const auto position = [&stack](QWidget *w) {
+            return stack.indexOf(QStringLiteral("0x%1 ").arg(w->winId(), 0, 16));
+        };
+        const qsizetype noticeAt = position(runner.notice()), laterAt = position(&later);
+        expect(noticeAt >= 0 && noticeAt < laterAt, "the notice is buried under a later window");
+        if (!(noticeAt >= 0 && noticeAt < laterAt))
+            qWarning("notice 0x%llx at %lld, later 0x%llx at %lld\n%s",
+                     qulonglong(runner.notice()->winId()), qlonglong(noticeAt),
+                     qulonglong(later.winId()), qlonglong(laterAt), qPrintable(stack));
+    }
 
     // This display has no window manager to hand the focus to a new window;
     // a desktop's does, unless the window says it takes no input and was
