@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -133,7 +132,7 @@ bool AutoBackupRunner::StartIfDue()
     const int generation = ++m_generation;
     connect(m_thread, &QThread::finished, this, [this, generation] {
         if (generation == m_generation)
-            collect();
+            collect(false);
     });
     m_thread->start(QThread::LowPriority);
     if (m_status)
@@ -143,10 +142,10 @@ bool AutoBackupRunner::StartIfDue()
 
 void AutoBackupRunner::wait()
 {
-    collect();
+    collect(false);
 }
 
-void AutoBackupRunner::collect()
+void AutoBackupRunner::collect(bool closing)
 {
     if (!m_thread)
         return;
@@ -155,12 +154,12 @@ void AutoBackupRunner::collect()
     delete m_thread;
     m_thread = nullptr;
     const SharedOutcome outcome = std::move(m_outcome);
-    report(m_job, *outcome, false);
+    report(m_job, *outcome, closing);
 }
 
 void AutoBackupRunner::FinishAtClose()
 {
-    wait();
+    collect(true);
     const std::optional<Job> job = dueJob();
     if (!job)
         return;

@@ -57,8 +57,9 @@ private:
     };
     // The backup to make now, when one is due.
     std::optional<Job> dueJob() const;
-    // Takes the result of the worker that has finished.
-    void collect();
+    // Waits for the worker and takes its result (`closing`: at the end of
+    // the run, where a failure is a message box).
+    void collect(bool closing);
     void report(const Job &job, const AutoBackup::Outcome &outcome, bool closing);
     void showNotice(const QString &text);
 

@@ -288,6 +288,21 @@ void TestAutoBackupRunner::failureAtCloseIsAskedOnce()
     QVERIFY(second.notice());
     second.FinishAtClose();
     QVERIFY(u.prompter.messages.isEmpty());
+
+    // Ended while the login's backup is still failing: its failure is the
+    // message box of the end, once, and no notice flashes up.
+    TestDatabase v;
+    BreakFolder(v);
+    QMainWindow third;
+    AutoBackupRunner ending(v.ctx, &third);
+    QVERIFY(ending.StartIfDue());
+    ending.FinishAtClose();
+    QCOMPARE(v.prompter.messages.size(), 1);
+    QVERIFY(v.prompter.messages.first().startsWith("错误:自动备份失败："));
+    QVERIFY(!ending.notice());
+    QTest::qWait(50); // the worker's late "finished" changes nothing
+    QCOMPARE(v.prompter.messages.size(), 1);
+    QVERIFY(!ending.notice());
 }
 
 QTEST_MAIN(TestAutoBackupRunner)
