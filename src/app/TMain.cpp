@@ -419,7 +419,10 @@ void TMain::btnRestoreClick()
         return;
     }
     TFrmRestoreDatabase dialog(m_ctx, this);
-    connect(&dialog, &TFrmRestoreDatabase::aboutToRestore, this, &TMain::DropWindows);
+    connect(&dialog, &TFrmRestoreDatabase::aboutToRestore, this, [this] {
+        DropWindows();
+        emit restoring();
+    });
     dialog.exec();
     if (!dialog.restored())
         return;

@@ -82,6 +82,9 @@ public:
 signals:
     // The program must end (退出 or the main window closed).
     void quitRequested(int exitCode);
+    // A backup is about to replace the database: whatever else holds it
+    // (a backup running in the background) must let go now.
+    void restoring();
     // The database was replaced by a backup: the operator must log in again.
     void loginRequested();
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -160,6 +161,10 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
     if (!partial.open())
         return failed(why, partial.errorString());
     partial.close();
+    // A copy that fails part-way (a full disk) leaves SQLite's journal of
+    // the temporary file behind: it goes with the file.
+    const QString journal = partial.fileName() + QStringLiteral("-journal");
+    const auto dropJournal = qScopeGuard([&journal] { QFile::remove(journal); });
 
     try {
         vacuumInto(db, partial.fileName());
@@ -168,6 +173,7 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
         // is still being read (a long grid fetches as it scrolls). A second
         // connection to the same file reads the same committed data.
         try {
+            QFile::remove(journal);
             QFile::resize(partial.fileName(), 0);
             Database second(Database::UniqueName(QStringLiteral("memberpos-backup")));
             second.open(db.path());

@@ -1,5 +1,6 @@
 #include "backup/TFrmRestoreDatabase.h"
 
+#include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/DatabaseRestore.h"
 
@@ -99,7 +100,7 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(AppContext &ctx, QWidget *parent)
 
 QString TFrmRestoreDatabase::SafetyFolder() const
 {
-    return QFileInfo(m_ctx.db.path()).absoluteDir().filePath(QStringLiteral("backup"));
+    return AutoBackup::Folder(m_ctx.db.path(), m_ctx.session.settings.AutoBackupPath);
 }
 
 void TFrmRestoreDatabase::BtnBrowseClick()

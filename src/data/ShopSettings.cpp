@@ -26,7 +26,13 @@ bool ShopSettings::load(Database &db)
     SaoMaYes = text("SaoMaYes");
     FEnabledCard = integer("FEnabledCard");
     FFloatNum = -integer("FFloatNum");
-    if (q.record().indexOf(QStringLiteral("FHostDbPath")) >= 0)
+    const QSqlRecord columns = q.record();
+    if (columns.indexOf(QStringLiteral("FHostDbPath")) >= 0)
         HostDbPath = text("FHostDbPath");
+    if (columns.indexOf(QStringLiteral("FAutoBackup")) >= 0) {
+        AutoBackup = integer("FAutoBackup") != 0;
+        AutoBackupPath = text("FAutoBackupPath");
+        AutoBackupKeep = integer("FAutoBackupKeep");
+    }
     return true;
 }

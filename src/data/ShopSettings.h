@@ -21,6 +21,11 @@ struct ShopSettings {
     int FFloatNum = -2;
     // File of the host system's database for sale mode "3".
     QString HostDbPath;
+    // The automatic daily backup: on or off, its folder (empty: the folder
+    // "backup" beside the database file) and how many are kept.
+    bool AutoBackup = true;
+    QString AutoBackupPath;
+    int AutoBackupKeep = 7;
 
     // Reads the settings row into this record. Without a row the values
     // stay as they were and false is returned. Throws DbError when the

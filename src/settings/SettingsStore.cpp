@@ -1,5 +1,7 @@
 #include "settings/SettingsStore.h"
 
+#include "backup/AutoBackup.h"
+
 #include "data/Database.h"
 #include "data/TextRules.h"
 
@@ -128,5 +130,31 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
     m_session.piaowei3 = footers[2];
     m_session.piaowei4 = footers[3];
     m_session.piaowei5 = footers[4];
+    return std::nullopt;
+}
+
+Check SettingsStore::saveBackup(const BackupSettingsForm &form)
+{
+    const QString folder = NotNullText(form.folder.trimmed());
+    const QFileInfo where(AutoBackup::Folder(m_db.path(), folder));
+    if (where.exists() && !where.isDir())
+        return Refusal{QStringLiteral("备份文件夹不能是一个文件，请另选一个文件夹！"),
+                       QStringLiteral("edtAutoBackupPath")};
+    const std::optional<int> keep = wholeNumber(form.keep.trimmed());
+    if (!keep || *keep < 1 || *keep > MaxBackupsKept)
+        return Refusal{QStringLiteral("保留份数只能是1到%1之间的整数").arg(MaxBackupsKept),
+                       QStringLiteral("edtAutoBackupKeep")};
+    const int enabled = form.enabled ? 1 : 0;
+
+    Transaction transaction(m_db);
+    ensureRow();
+    m_db.update(QStringLiteral("UPDATE DataSeting SET FAutoBackup = ?, FAutoBackupPath = ?, "
+                               "FAutoBackupKeep = ?"),
+                {enabled, folder, *keep});
+    transaction.commit();
+
+    m_session.AutoBackup = form.enabled;
+    m_session.AutoBackupPath = folder;
+    m_session.AutoBackupKeep = *keep;
     return std::nullopt;
 }

@@ -30,6 +30,13 @@ struct PrintSettingsForm {
     QStringList footers;     // 票尾1 to 票尾5
 };
 
+// What the page 备份设置 holds.
+struct BackupSettingsForm {
+    bool enabled = true; // 每天自动备份数据库
+    QString folder;      // empty: the folder "backup" beside the database file
+    QString keep;        // 保留份数: 1 to 365
+};
+
 // The values of the settings row the dialog shows beside the session's.
 struct StoredSettings {
     QString SaoMaYes;
@@ -54,6 +61,11 @@ public:
     // The same for the print settings. While automatic printing is off the
     // stored number of copies keeps its value.
     Check savePrint(const PrintSettingsForm &form);
+    // The same for the automatic backup.
+    Check saveBackup(const BackupSettingsForm &form);
+
+    // The most automatic backups the shop can keep.
+    static constexpr int MaxBackupsKept = 365;
 
 private:
     // Makes sure the one settings row exists (a damaged database may lack it).

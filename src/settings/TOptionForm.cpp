@@ -1,11 +1,13 @@
 #include "settings/TOptionForm.h"
 
+#include "backup/AutoBackup.h"
 #include "settings/SettingsStore.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 #include "widgets/NavigatorBarWidget.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -470,6 +472,8 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // Every page's tab in sight: the dialog is as wide as the tabs need.
+    PageControl1->setUsesScrollButtons(false);
     const QStringList listTitles = {QStringLiteral("操作员管理"), QStringLiteral("导购管理"),
                                     QStringLiteral("店名管理"),   QStringLiteral("品牌管理"),
                                     QStringLiteral("分类管理"),   QStringLiteral("折扣管理")};
@@ -492,10 +496,15 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
     listPages[0] = operators;
 
     const QList<QPair<QWidget *, QString>> pages = {
-        {listPages[0], listTitles[0]}, {listPages[1], listTitles[1]},
-        {listPages[2], listTitles[2]}, {listPages[3], listTitles[3]},
-        {listPages[4], listTitles[4]}, {buildBasicPage(), QStringLiteral("基本设置")},
-        {listPages[5], listTitles[5]}, {buildPrintPage(), QStringLiteral("打印设置")},
+        {listPages[0], listTitles[0]},
+        {listPages[1], listTitles[1]},
+        {listPages[2], listTitles[2]},
+        {listPages[3], listTitles[3]},
+        {listPages[4], listTitles[4]},
+        {buildBasicPage(), QStringLiteral("基本设置")},
+        {listPages[5], listTitles[5]},
+        {buildPrintPage(), QStringLiteral("打印设置")},
+        {buildBackupPage(), QStringLiteral("备份设置")},
     };
     for (int i = 0; i < pages.size(); ++i) {
         pages[i].first->setObjectName(QStringLiteral("TabSheet%1").arg(i + 1));
@@ -698,6 +707,68 @@ QWidget *TOptionForm::buildPrintPage()
     return page;
 }
 
+QWidget *TOptionForm::buildBackupPage()
+{
+    auto *page = new QWidget(PageControl1);
+
+    chkAutoBackup = new QCheckBox(QStringLiteral("每天自动备份数据库"), page);
+    chkAutoBackup->setObjectName(QStringLiteral("chkAutoBackup"));
+    auto *whenNote = note(QStringLiteral("每天一份：登录后在后台备份，不影响收银；"
+                                         "当天还没有备份时，退出程序时补做一份。"),
+                          page);
+
+    edtAutoBackupPath = lineEdit("edtAutoBackupPath", 260, page);
+    btnAutoBackupPath = new QPushButton(QStringLiteral(" 浏览 "), page);
+    btnAutoBackupPath->setObjectName(QStringLiteral("btnAutoBackupPath"));
+    btnAutoBackupPath->setAutoDefault(false);
+    edtAutoBackupKeep = lineEdit("edtAutoBackupKeep", 3, page);
+    edtAutoBackupKeep->setFixedWidth(60);
+    // Digits and editing keys only; the range is checked on saving.
+    edtAutoBackupKeep->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,3}")), edtAutoBackupKeep));
+
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(6);
+    fields->addWidget(caption(QStringLiteral("备份文件夹："), page), 0, 0);
+    fields->addWidget(edtAutoBackupPath, 0, 1);
+    fields->addWidget(btnAutoBackupPath, 0, 2);
+    auto *pathNote =
+        note(QStringLiteral("留空则备份到数据库文件所在文件夹下的 backup 文件夹。"), page);
+    pathNote->setObjectName(QStringLiteral("lblAutoBackupPathHint"));
+    fields->addWidget(pathNote, 1, 1, 1, 2);
+    fields->addWidget(caption(QStringLiteral("保留份数："), page), 2, 0);
+    auto *keepRow = new QHBoxLayout;
+    keepRow->addWidget(edtAutoBackupKeep);
+    keepRow->addWidget(note(QStringLiteral("（1～365）只保留最新的几份自动备份，更早的自动删除；"
+                                           "手工备份不受影响。"),
+                            page),
+                       1);
+    fields->addLayout(keepRow, 2, 1, 1, 2);
+    fields->setColumnStretch(1, 1);
+
+    btnAutoBackupSave = new QPushButton(QStringLiteral("   确   定   "), page);
+    btnAutoBackupSave->setObjectName(QStringLiteral("btnAutoBackupSave"));
+    btnAutoBackupSave->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnAutoBackupSave);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 14, 16, 12);
+    layout->setSpacing(10);
+    layout->addWidget(chkAutoBackup);
+    layout->addWidget(whenNote);
+    layout->addSpacing(6);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    connect(btnAutoBackupPath, &QPushButton::clicked, this, &TOptionForm::btnAutoBackupPathClick);
+    connect(btnAutoBackupSave, &QPushButton::clicked, this, &TOptionForm::btnAutoBackupSaveClick);
+    return page;
+}
+
 void TOptionForm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -757,6 +828,11 @@ void TOptionForm::FormShow()
     piaowei4->setText(s.piaowei4);
     piaowei5->setText(s.piaowei5);
     edtFloatNum->setText(QString::number(-s.FFloatNum));
+    chkAutoBackup->setChecked(s.AutoBackup);
+    edtAutoBackupPath->setText(s.AutoBackupPath);
+    edtAutoBackupPath->setPlaceholderText(
+        QDir::toNativeSeparators(AutoBackup::Folder(m_ctx.db.path(), QString())));
+    edtAutoBackupKeep->setText(QString::number(s.AutoBackupKeep));
 
     Guarded(m_ctx.prompter, [&] {
         const StoredSettings stored = SettingsStore(m_ctx.db, m_ctx.session.settings).readStored();
@@ -850,6 +926,34 @@ void TOptionForm::BitBtn2Click()
     Check refusal;
     if (!Guarded(m_ctx.prompter, [&] {
             refusal = SettingsStore(m_ctx.db, m_ctx.session.settings).savePrint(form);
+        }))
+        return;
+    if (refusal) {
+        ShowRefusal(m_ctx.prompter, this, *refusal);
+        return;
+    }
+    m_ctx.prompter.information(QStringLiteral("设置成功！"));
+}
+
+void TOptionForm::btnAutoBackupPathClick()
+{
+    const QString current = edtAutoBackupPath->text().trimmed();
+    const std::optional<QString> folder =
+        m_ctx.files.folder(QStringLiteral("请指定自动备份文件要存到的文件夹:"),
+                           AutoBackup::Folder(m_ctx.db.path(), current));
+    if (folder)
+        edtAutoBackupPath->setText(QDir::toNativeSeparators(*folder));
+}
+
+void TOptionForm::btnAutoBackupSaveClick()
+{
+    BackupSettingsForm form;
+    form.enabled = chkAutoBackup->isChecked();
+    form.folder = edtAutoBackupPath->text();
+    form.keep = edtAutoBackupKeep->text();
+    Check refusal;
+    if (!Guarded(m_ctx.prompter, [&] {
+            refusal = SettingsStore(m_ctx.db, m_ctx.session.settings).saveBackup(form);
         }))
         return;
     if (refusal) {

@@ -51,6 +51,13 @@ public:
     QLineEdit *piaowei1, *piaowei2, *piaowei3, *piaowei4, *piaowei5;
     QPushButton *BitBtn2; // saves the print settings
 
+    // 备份设置: the automatic daily backup
+    QCheckBox *chkAutoBackup;       // 每天自动备份数据库
+    QLineEdit *edtAutoBackupPath;   // its folder; empty: "backup" beside the database
+    QPushButton *btnAutoBackupPath; // 浏览 for it
+    QLineEdit *edtAutoBackupKeep;   // 保留份数
+    QPushButton *btnAutoBackupSave; // saves the backup settings
+
     // The six list pages, in page order: operators, shop assistants, shops,
     // brands, categories, discounts. Each grid has its navigator bar
     // (DBNavigator1..6) with the buttons nbFirst, nbPrior, nbNext, nbLast,
@@ -64,6 +71,8 @@ public:
     void CheckBox1Click();
     void CheckBox2Click();
     void btnHostDbPathClick();
+    void btnAutoBackupPathClick();
+    void btnAutoBackupSaveClick();
     // Saves what is typed into the list grids and not yet saved; false when
     // a list could not be saved (the error was shown).
     bool PostLists();
@@ -75,6 +84,7 @@ protected:
 private:
     QWidget *buildBasicPage();
     QWidget *buildPrintPage();
+    QWidget *buildBackupPage();
     void showMode(const QString &mode, bool unknownChangesNothing);
 
     AppContext &m_ctx;

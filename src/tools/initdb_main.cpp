@@ -2,6 +2,7 @@
 // host database of sale mode "3", and puts a backup back in place of a
 // database the program cannot open.
 
+#include "backup/AutoBackup.h"
 #include "backup/DatabaseRestore.h"
 #include "data/Database.h"
 #include "data/DatabaseInitializer.h"
@@ -9,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -29,7 +29,8 @@ int Usage()
 
 int Restore(const QString &backup, const QString &file)
 {
-    const QString safetyFolder = QFileInfo(file).absoluteDir().filePath(QStringLiteral("backup"));
+    // The automatic backups' folder as the settings leave it by default.
+    const QString safetyFolder = AutoBackup::Folder(file, QString());
     const QString kept =
         DatabaseRestore::RestoreFile(backup, file, safetyFolder, QDateTime::currentDateTime());
     std::printf("已用备份 %s 恢复数据库 %s\n", qPrintable(QDir::toNativeSeparators(backup)),

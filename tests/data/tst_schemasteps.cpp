@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
+#include "data/ShopSettings.h"
 #include "data/TextSearch.h"
 
 #include <QDir>
@@ -52,6 +53,14 @@ bool HasObject(Database &db, const QString &name)
                .toInt() == 1;
 }
 
+bool HasColumn(Database &db, const QString &column)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('DataSeting') "
+                                    "WHERE name = ?"),
+                     {column})
+               .toInt() == 1;
+}
+
 } // namespace
 
 class TestSchemaSteps : public QObject
@@ -59,6 +68,8 @@ class TestSchemaSteps : public QObject
     Q_OBJECT
 private slots:
     void olderFileIsUpgradedOnOpen();
+    void olderFileGetsTheBackupDefaults_data();
+    void olderFileGetsTheBackupDefaults();
     void aFailingStepLeavesTheFileAsItWas();
     void newerFileIsRefusedUntouched();
     void currentFileIsNotWritten();
@@ -102,6 +113,55 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
     Database again(QStringLiteral("again"));
     again.open(path);
     QCOMPARE(SchemaSteps::Version(again), SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::olderFileGetsTheBackupDefaults_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1") << 1;
+    QTest::newRow("version 4") << 4;
+}
+
+void TestSchemaSteps::olderFileGetsTheBackupDefaults()
+{
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString path = MakeFile(dir, version);
+    {
+        // The shop's own settings made before the step stay as they were.
+        Database db(QStringLiteral("prepare"));
+        db.openForCreate(path);
+        QVERIFY(!HasColumn(db, QStringLiteral("FAutoBackup")));
+        db.exec(QStringLiteral("UPDATE DataSeting SET CashSeting = 321"));
+        db.close();
+    }
+    Database db(QStringLiteral("till"));
+    db.open(path);
+    QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+    // Step 5: the automatic backup, on, beside the database, seven kept.
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT FAutoBackup, FAutoBackupPath, FAutoBackupKeep, CashSeting FROM DataSeting"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toString(), QString());
+    QCOMPARE(q.value(2).toInt(), 7);
+    QCOMPARE(q.value(3).toInt(), 321);
+    QVERIFY(!q.next());
+    ShopSettings s;
+    s.AutoBackup = false;
+    s.AutoBackupPath = QStringLiteral("/old");
+    s.AutoBackupKeep = 1;
+    QVERIFY(s.load(db));
+    QCOMPARE(s.AutoBackup, true);
+    QCOMPARE(s.AutoBackupPath, QString());
+    QCOMPARE(s.AutoBackupKeep, 7);
+    QCOMPARE(s.CashSeting, 321);
+    // A new row (a damaged database's settings made again) gets them too.
+    db.exec(QStringLiteral("DELETE FROM DataSeting"));
+    db.exec(QStringLiteral("INSERT INTO DataSeting DEFAULT VALUES"));
+    QVERIFY(s.load(db));
+    QCOMPARE(s.AutoBackup, true);
+    QCOMPARE(s.AutoBackupKeep, 7);
 }
 
 void TestSchemaSteps::aFailingStepLeavesTheFileAsItWas()

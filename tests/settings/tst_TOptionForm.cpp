@@ -8,6 +8,7 @@
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -113,6 +114,9 @@ private slots:
     void listInsertAndEdit();
     void listCancelAndRowChange();
     void newOperatorLogsInButIsNoAdministrator();
+    void backupPageShowsTheSettings();
+    void backupPage_data();
+    void backupPage();
 };
 
 void TestTOptionForm::pagesInOrder()
@@ -125,7 +129,7 @@ void TestTOptionForm::pagesInOrder()
     for (int i = 0; i < form.PageControl1->count(); ++i)
         titles << form.PageControl1->tabText(i);
     QCOMPARE(titles, (QStringList{"操作员管理", "导购管理", "店名管理", "品牌管理", "分类管理",
-                                  "基本设置", "折扣管理", "打印设置"}));
+                                  "基本设置", "折扣管理", "打印设置", "备份设置"}));
     // First 打印设置, afterwards the page last used.
     QCOMPARE(form.PageControl1->currentIndex(), 7);
     form.PageControl1->setCurrentIndex(2);
@@ -575,6 +579,106 @@ void TestTOptionForm::newOperatorLogsInButIsNoAdministrator()
     LoginValues admin;
     QVERIFY(!LogIn(t.db, "admin", "admin", admin));
     QVERIFY(!SettingsRefusal(admin));
+}
+
+void TestTOptionForm::backupPageShowsTheSettings()
+{
+    TestDatabase t;
+    t.db.exec("UPDATE DataSeting SET FAutoBackup = 0, FAutoBackupPath = '/mnt/usb', "
+              "FAutoBackupKeep = 30");
+    t.session.settings.load(t.db);
+    TOptionForm form(t.ctx);
+    form.show();
+    form.PageControl1->setCurrentIndex(8);
+    QCOMPARE(form.PageControl1->currentWidget()->objectName(), QString("TabSheet9"));
+    QVERIFY(!form.chkAutoBackup->isChecked());
+    QCOMPARE(form.chkAutoBackup->text(), QString("每天自动备份数据库"));
+    QCOMPARE(form.edtAutoBackupPath->text(), QString("/mnt/usb"));
+    QCOMPARE(form.edtAutoBackupKeep->text(), QString("30"));
+    // Empty means the folder "backup" beside the database: the box and its hint say so.
+    QCOMPARE(form.edtAutoBackupPath->placeholderText(),
+             QDir::toNativeSeparators(t.folder() + "/backup"));
+    auto *hint = form.findChild<QLabel *>("lblAutoBackupPathHint");
+    QVERIFY(hint && hint->text().contains("backup"));
+    // The count box takes digits only.
+    retype(form.edtAutoBackupKeep, "1x2");
+    QCOMPARE(form.edtAutoBackupKeep->text(), QString("12"));
+}
+
+void TestTOptionForm::backupPage_data()
+{
+    QTest::addColumn<bool>("untick");    // untick 每天自动备份数据库
+    QTest::addColumn<QString>("chosen"); // answer of 浏览 ("<tmp>": the test's folder), or typed
+    QTest::addColumn<bool>("browse");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus"); // the box a refusal sends the focus to
+    QTest::addColumn<QString>("storedPath");
+    QTest::addColumn<int>("storedKeep");
+    const QString done = "设置成功！";
+    const QString count = "保留份数只能是1到365之间的整数";
+    QTest::newRow("as it comes") << false << "" << false << "7" << done << ""
+                                 << "" << 7;
+    QTest::newRow("switched off, 30 kept") << true << "" << false << "30" << done << ""
+                                           << "" << 30;
+    QTest::newRow("folder chosen with 浏览") << false << "<tmp>/usb" << true << "14" << done << ""
+                                             << "<tmp>/usb" << 14;
+    QTest::newRow("folder typed") << false << "/mnt/备份" << false << "365" << done << ""
+                                  << "/mnt/备份" << 365;
+    QTest::newRow("count emptied") << false << "" << false << "" << count << "edtAutoBackupKeep"
+                                   << "" << 7;
+    QTest::newRow("none kept") << false << "" << false << "0" << count << "edtAutoBackupKeep"
+                               << "" << 7;
+    QTest::newRow("more than a year")
+        << false << "" << false << "999" << count << "edtAutoBackupKeep"
+        << "" << 7;
+    QTest::newRow("folder is a file") << false << "<tmp>/BNA_Member.dll" << false << "7"
+                                      << "备份文件夹不能是一个文件，请另选一个文件夹！"
+                                      << "edtAutoBackupPath"
+                                      << "" << 7;
+}
+
+void TestTOptionForm::backupPage()
+{
+    QFETCH(bool, untick);
+    QFETCH(QString, chosen);
+    QFETCH(bool, browse);
+    QFETCH(QString, keep);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(QString, storedPath);
+    QFETCH(int, storedKeep);
+    TestDatabase t;
+    chosen.replace("<tmp>", t.folder());
+    storedPath.replace("<tmp>", t.folder());
+    TOptionForm form(t.ctx);
+    form.show();
+    form.PageControl1->setCurrentIndex(8);
+    QVERIFY(form.chkAutoBackup->isChecked());
+    if (untick)
+        clickOption(form.chkAutoBackup);
+    if (browse) {
+        t.files.folderAnswers.enqueue(chosen);
+        QTest::mouseClick(form.btnAutoBackupPath, Qt::LeftButton);
+        QCOMPARE(t.files.titles.last(), QString("请指定自动备份文件要存到的文件夹:"));
+        QCOMPARE(form.edtAutoBackupPath->text(), QDir::toNativeSeparators(chosen));
+    } else if (!chosen.isEmpty()) {
+        retype(form.edtAutoBackupPath, chosen);
+    }
+    retype(form.edtAutoBackupKeep, keep);
+    QTest::mouseClick(form.btnAutoBackupSave, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{message});
+    const bool refused = !focus.isEmpty();
+    if (refused)
+        QCOMPARE(form.focusWidget()->objectName(), focus);
+    QSqlQuery q = t.db.exec("SELECT FAutoBackup, FAutoBackupPath, FAutoBackupKeep FROM DataSeting");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), untick && !refused ? 0 : 1);
+    QCOMPARE(q.value(1).toString(), storedPath);
+    QCOMPARE(q.value(2).toInt(), storedKeep);
+    QCOMPARE(t.session.settings.AutoBackup, !(untick && !refused));
+    QCOMPARE(t.session.settings.AutoBackupPath, storedPath);
+    QCOMPARE(t.session.settings.AutoBackupKeep, storedKeep);
 }
 
 QTEST_MAIN(TestTOptionForm)

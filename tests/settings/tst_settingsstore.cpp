@@ -38,6 +38,10 @@ private slots:
     void printSave_data();
     void printSave();
     void missingRowIsCreated();
+    void backupSave_data();
+    void backupSave();
+    void backupRefusals_data();
+    void backupRefusals();
 };
 
 void TestSettingsStore::basicRefusals_data()
@@ -251,6 +255,139 @@ void TestSettingsStore::missingRowIsCreated()
     QVERIFY(!SettingsStore(t.db, t.session.settings).savePrint(p));
     QCOMPARE(t.value("SELECT COUNT(*) FROM DataSeting").toInt(), 1);
     QCOMPARE(t.value("SELECT FPrintCount FROM DataSeting").toInt(), 2);
+}
+
+void TestSettingsStore::backupSave_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("folder"); // "<tmp>" stands for the test's folder
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("storedFolder");
+    QTest::addColumn<int>("storedKeep");
+    QTest::newRow("on, beside the database, 7") << true << ""
+                                                << "7"
+                                                << "" << 7;
+    QTest::newRow("off, own folder, 30") << false << "/mnt/usb/备份"
+                                         << " 30 "
+                                         << "/mnt/usb/备份" << 30;
+    QTest::newRow("blanks and a quote around") << true << "  /data/it's 备份  "
+                                               << "14"
+                                               << "/data/it's 备份" << 14;
+    QTest::newRow("one kept") << true << ""
+                              << "1"
+                              << "" << 1;
+    QTest::newRow("a year kept") << true << ""
+                                 << "365"
+                                 << "" << 365;
+    QTest::newRow("leading zero") << true << ""
+                                  << "007"
+                                  << "" << 7;
+    QTest::newRow("relative folder") << true << "copies"
+                                     << "3"
+                                     << "copies" << 3;
+    QTest::newRow("an existing folder") << true << "<tmp>"
+                                        << "5"
+                                        << "<tmp>" << 5;
+}
+
+void TestSettingsStore::backupSave()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QString, folder);
+    QFETCH(QString, keep);
+    QFETCH(QString, storedFolder);
+    QFETCH(int, storedKeep);
+    TestDatabase t;
+    folder.replace("<tmp>", t.folder());
+    storedFolder.replace("<tmp>", t.folder());
+    BackupSettingsForm f;
+    f.enabled = enabled;
+    f.folder = folder;
+    f.keep = keep;
+    QVERIFY(!SettingsStore(t.db, t.session.settings).saveBackup(f));
+    QSqlQuery q = t.db.exec("SELECT FAutoBackup, FAutoBackupPath, FAutoBackupKeep FROM DataSeting");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), enabled ? 1 : 0);
+    QCOMPARE(q.value(1).toString(), storedFolder);
+    QCOMPARE(q.value(2).toInt(), storedKeep);
+    QVERIFY(!q.next());
+    // The running program has them at once, as the next login would.
+    QCOMPARE(t.session.settings.AutoBackup, enabled);
+    QCOMPARE(t.session.settings.AutoBackupPath, storedFolder);
+    QCOMPARE(t.session.settings.AutoBackupKeep, storedKeep);
+    ShopSettings reloaded;
+    QVERIFY(reloaded.load(t.db));
+    QCOMPARE(reloaded.AutoBackup, enabled);
+    QCOMPARE(reloaded.AutoBackupPath, storedFolder);
+    QCOMPARE(reloaded.AutoBackupKeep, storedKeep);
+    // Other settings stay as they were.
+    QCOMPARE(t.value("SELECT CashSeting FROM DataSeting").toInt(), 100);
+}
+
+void TestSettingsStore::backupRefusals_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("keep");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString count = "保留份数只能是1到365之间的整数";
+    const QString file = "备份文件夹不能是一个文件，请另选一个文件夹！";
+    QTest::newRow("no count") << ""
+                              << "" << count << "edtAutoBackupKeep";
+    QTest::newRow("blanks only") << ""
+                                 << "   " << count << "edtAutoBackupKeep";
+    QTest::newRow("none kept") << ""
+                               << "0" << count << "edtAutoBackupKeep";
+    QTest::newRow("more than a year") << ""
+                                      << "366" << count << "edtAutoBackupKeep";
+    QTest::newRow("huge") << ""
+                          << "99999999999" << count << "edtAutoBackupKeep";
+    QTest::newRow("decimal") << ""
+                             << "1.5" << count << "edtAutoBackupKeep";
+    QTest::newRow("negative") << ""
+                              << "-3" << count << "edtAutoBackupKeep";
+    QTest::newRow("words") << ""
+                           << "七" << count << "edtAutoBackupKeep";
+    QTest::newRow("with a unit") << ""
+                                 << "7份" << count << "edtAutoBackupKeep";
+    QTest::newRow("quote") << ""
+                           << "7'" << count << "edtAutoBackupKeep";
+    QTest::newRow("full-width digits") << ""
+                                       << "７" << count << "edtAutoBackupKeep";
+    QTest::newRow("folder is a file") << "<tmp>/afile"
+                                      << "7" << file << "edtAutoBackupPath";
+    QTest::newRow("relative name of a file") << "afile"
+                                             << "7" << file << "edtAutoBackupPath";
+    QTest::newRow("folder first") << "<tmp>/afile"
+                                  << "0" << file << "edtAutoBackupPath";
+    QTest::newRow("the database itself") << "<tmp>/BNA_Member.dll"
+                                         << "7" << file << "edtAutoBackupPath";
+}
+
+void TestSettingsStore::backupRefusals()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, keep);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDatabase t;
+    QFile(t.folder() + "/afile").open(QIODevice::WriteOnly);
+    folder.replace("<tmp>", t.folder());
+    BackupSettingsForm f;
+    f.enabled = false;
+    f.folder = folder;
+    f.keep = keep;
+    const Check refusal = SettingsStore(t.db, t.session.settings).saveBackup(f);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->message, message);
+    QCOMPARE(refusal->focus, focus);
+    // Nothing written, nothing changed in the running program.
+    QCOMPARE(t.value("SELECT FAutoBackup FROM DataSeting").toInt(), 1);
+    QCOMPARE(t.value("SELECT FAutoBackupPath FROM DataSeting").toString(), QString());
+    QCOMPARE(t.value("SELECT FAutoBackupKeep FROM DataSeting").toInt(), 7);
+    QCOMPARE(t.session.settings.AutoBackup, true);
+    QCOMPARE(t.session.settings.AutoBackupPath, QString());
+    QCOMPARE(t.session.settings.AutoBackupKeep, 7);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
