@@ -3,7 +3,6 @@
 #include "backup/DatabaseBackup.h"
 #include "data/Database.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,15 +18,11 @@ namespace
 const QString Prefix = QStringLiteral("BNA_Member-auto-");
 const QString Suffix = QStringLiteral(".db");
 
-// SQLite's files beside a database that someone opened: part of the backup.
-const QStringList Companions = {QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                QStringLiteral("-journal")};
-
 // Removes one automatic backup. A file that is gone already (another till
 // removed it) is no failure.
 void Remove(const QDir &dir, const QString &name)
 {
-    for (const QString &companion : Companions)
+    for (const QString &companion : DatabaseBackup::JournalSuffixes())
         QFile::remove(dir.filePath(name + companion));
     QFile::remove(dir.filePath(name));
 }
@@ -57,7 +52,7 @@ QString Folder(const QString &dbPath, const QString &setting)
 
 QString FileName(const QDateTime &at)
 {
-    return Prefix + at.toString(QStringLiteral("yyyyMMdd-HHmmss")) + Suffix;
+    return Prefix + DatabaseBackup::Stamp(at) + Suffix;
 }
 
 std::optional<QDateTime> TimeOf(const QString &fileName)
@@ -105,8 +100,7 @@ Outcome Run(const QString &dbPath, const QString &folder, int keep, const QDateT
     {
         // A connection of this thread's own: the program's connection
         // belongs to the thread that made it.
-        static QAtomicInt counter;
-        Database db(QStringLiteral("memberpos-autobackup%1").arg(counter.fetchAndAddRelaxed(1)));
+        Database db(Database::UniqueName(QStringLiteral("memberpos-autobackup")));
         try {
             db.open(dbPath);
         } catch (const DbError &e) {

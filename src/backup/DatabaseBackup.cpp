@@ -132,6 +132,18 @@ QString DatabaseBackup::DefaultFileName(const QDateTime &now)
            now.time().toString(QStringLiteral("HHmmss"));
 }
 
+QString DatabaseBackup::Stamp(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+const QStringList &DatabaseBackup::JournalSuffixes()
+{
+    static const QStringList suffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                         QStringLiteral("-journal")};
+    return suffixes;
+}
+
 Check DatabaseBackup::Validate(const QString &folder, const QString &name)
 {
     if (folder.trimmed().isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class Database;
@@ -24,6 +25,13 @@ public:
     // The proposed file name: year, month and day without leading zeros,
     // then hhmmss ("202435090702" on 5 March 2024 at 09:07:02).
     static QString DefaultFileName(const QDateTime &now);
+
+    // The date and time in the names of the copies the program makes by
+    // itself: "20240305-090702".
+    static QString Stamp(const QDateTime &at);
+    // The files SQLite keeps beside a database file ("-wal", "-shm",
+    // "-journal"): they belong to it.
+    static const QStringList &JournalSuffixes();
 
     // The backup window's checks of its folder and name boxes.
     static Check Validate(const QString &folder, const QString &name);

@@ -22,14 +22,6 @@ namespace DatabaseRestore
 namespace
 {
 
-const QStringList JournalSuffixes = {QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                     QStringLiteral("-journal")};
-
-QString Stamp(const QDateTime &now)
-{
-    return now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-}
-
 void Rename(const QString &from, const QString &to)
 {
     std::error_code error;
@@ -76,7 +68,7 @@ public:
         if (m_path.isEmpty())
             return;
         QFile::remove(m_path);
-        for (const QString &suffix : JournalSuffixes)
+        for (const QString &suffix : DatabaseBackup::JournalSuffixes())
             QFile::remove(m_path + suffix);
     }
 
@@ -226,10 +218,10 @@ QString MoveAside(const QString &target, const QDateTime &now)
 {
     if (HeldByAnotherProcess(target))
         throw DbError(InUseMessage());
-    const QString aside = target + QStringLiteral(".damaged-") + Stamp(now);
+    const QString aside = target + QStringLiteral(".damaged-") + DatabaseBackup::Stamp(now);
     if (QFileInfo::exists(target))
         Rename(target, aside);
-    for (const QString &suffix : JournalSuffixes) {
+    for (const QString &suffix : DatabaseBackup::JournalSuffixes()) {
         if (QFileInfo::exists(target + suffix))
             Rename(target + suffix, aside + suffix);
     }
@@ -246,7 +238,8 @@ QString InUseMessage()
 
 QString SafetyCopyName(const QDateTime &now)
 {
-    return QStringLiteral("BNA_Member-before-restore-") + Stamp(now) + QStringLiteral(".db");
+    return QStringLiteral("BNA_Member-before-restore-") + DatabaseBackup::Stamp(now) +
+           QStringLiteral(".db");
 }
 
 std::optional<QString> CheckBackup(const QString &databaseFile, const QString &backup,
@@ -291,7 +284,7 @@ QString RestoreFile(const QString &backup, const QString &target, const QString 
     if (!info.exists()) {
         // Journals left by a database that is gone would be read into the new one.
         QString aside;
-        for (const QString &suffix : JournalSuffixes) {
+        for (const QString &suffix : DatabaseBackup::JournalSuffixes()) {
             if (QFileInfo::exists(target + suffix))
                 aside = MoveAside(target, now);
         }
