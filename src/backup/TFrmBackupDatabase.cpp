@@ -15,6 +15,26 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+void LayOutBackupWindow(QDialog *window, QGroupBox *group, QPushButton *start, QPushButton *close)
+{
+    for (QPushButton *b : {start, close}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(start);
+    buttons->addSpacing(20);
+    buttons->addWidget(close);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+}
+
 TFrmBackupDatabase::TFrmBackupDatabase(AppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -52,22 +72,7 @@ TFrmBackupDatabase::TFrmBackupDatabase(AppContext &ctx, QWidget *parent)
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnClose = new QPushButton(QStringLiteral("  关  闭 (&C) "), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnOk, btnClose}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(110);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addSpacing(20);
-    buttons->addWidget(btnClose);
-    buttons->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    LayOutBackupWindow(this, group, btnOk, btnClose);
 
     connect(BtnBrowse, &QPushButton::clicked, this, &TFrmBackupDatabase::BtnBrowseClick);
     connect(btnOk, &QPushButton::clicked, this, &TFrmBackupDatabase::btnOkClick);

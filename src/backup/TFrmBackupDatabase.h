@@ -4,8 +4,14 @@
 
 #include <QDialog>
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+
+// The frame the backup and restore windows share: `group` above, `start`
+// and `close` centred below it (no default button: Enter presses the
+// focused one).
+void LayOutBackupWindow(QDialog *window, QGroupBox *group, QPushButton *start, QPushButton *close);
 
 // "备份数据库": copies the open database into a chosen folder under a name
 // made of the current date and time. Shown modeless from the main window.

@@ -3,6 +3,7 @@
 #include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/DatabaseRestore.h"
+#include "backup/TFrmBackupDatabase.h"
 
 #include "widgets/FormWidget.h"
 
@@ -11,12 +12,10 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace
 {
@@ -75,22 +74,7 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(AppContext &ctx, QWidget *parent)
     btnOk->setEnabled(false);
     btnClose = new QPushButton(QStringLiteral("  关  闭 (&C) "), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    for (QPushButton *b : {btnOk, btnClose}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(110);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addSpacing(20);
-    buttons->addWidget(btnClose);
-    buttons->addStretch();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(14);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
+    LayOutBackupWindow(this, group, btnOk, btnClose);
 
     connect(BtnBrowse, &QPushButton::clicked, this, &TFrmRestoreDatabase::BtnBrowseClick);
     connect(btnOk, &QPushButton::clicked, this, &TFrmRestoreDatabase::btnOkClick);

@@ -77,17 +77,6 @@ QStringList PictureOfLive(Database &db)
     return out;
 }
 
-// Makes the database about `megabytes` big, with everything checkpointed
-// into the main file.
-void Grow(Database &db, int megabytes)
-{
-    db.exec(QStringLiteral("CREATE TABLE Filler (x BLOB)"));
-    db.exec(QStringLiteral("INSERT INTO Filler (x) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                           "SELECT i + 1 FROM n WHERE i < ?) SELECT randomblob(4096) FROM n"),
-            {megabytes * 256});
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
 // The files a folder of backups holds besides the automatic ones: none of
 // them may ever be removed or changed.
 const QStringList Bystanders = {
@@ -376,7 +365,7 @@ void TestAutoBackup::failureLeavesNothing()
 {
     QFETCH(QString, how);
     TestDatabase t(TestDatabase::Content::Demo);
-    Grow(t.db, 4);
+    GrowDatabase(t.db, 4);
     const QString folder = t.folder() + "/backup";
     QVERIFY(QDir().mkpath(folder));
     PlaceBystanders(folder);
@@ -446,7 +435,7 @@ void TestAutoBackup::twoProgramsAtOnce()
     QFETCH(QString, first);
     QFETCH(QString, second);
     TestDatabase t(TestDatabase::Content::Demo);
-    Grow(t.db, 8);
+    GrowDatabase(t.db, 8);
     const QString folder = t.folder() + "/backup";
     QVERIFY(QDir().mkpath(folder));
     PlaceBystanders(folder);

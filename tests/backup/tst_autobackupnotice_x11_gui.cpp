@@ -61,19 +61,10 @@ int RunOnDisplay(int argc, char *argv[])
                                               "xdotool key Return; sleep 0.5")});
     // The backup fails while the code is being scanned.
     QTimer::singleShot(700, &runner, [&runner] { runner.StartIfDue(); });
-    QElapsedTimer clock;
-    clock.start();
-    while (scanner.state() != QProcess::NotRunning && clock.elapsed() < 30000)
-        QTest::qWait(50);
-    QTest::qWait(300);
+    XvfbSession::WaitForKeys(scanner);
 
-    int failures = 0;
-    const auto expect = [&](bool ok, const char *what) {
-        if (!ok) {
-            qWarning("%s", what);
-            ++failures;
-        }
-    };
+    XvfbSession::Checks checks;
+    const auto expect = [&checks](bool ok, const char *what) { checks.expect(ok, what); };
     expect(finished.size() == 1 && !finished.first().at(0).toBool(), "no failed backup");
     expect(runner.notice() && runner.notice()->isVisible(), "no notice shown");
     expect(t.prompter.messages.isEmpty(), "a message box was asked for");
@@ -81,7 +72,7 @@ int RunOnDisplay(int argc, char *argv[])
     expect(QApplication::focusWidget() == scan, "the scan box lost the keyboard");
     expect(scan->text() == QLatin1String("6901000000011"), "keys went astray");
     expect(entered == 1, "Enter did not reach the scan box");
-    if (failures)
+    if (checks.failed())
         qWarning("scan box: \"%s\"", qPrintable(scan->text()));
 
     // A window opened afterwards (a sale screen stays on top) does not bury
@@ -127,10 +118,10 @@ int RunOnDisplay(int argc, char *argv[])
                "the notice asks for the keyboard");
         expect(hints.contains(QLatin1String("_NET_WM_USER_TIME(CARDINAL) = 0")),
                "the notice asks to be activated");
-        if (failures)
+        if (checks.failed())
             qWarning("%s", qPrintable(hints));
     }
-    return failures == 0 ? 0 : 1;
+    return checks.result();
 }
 
 } // namespace

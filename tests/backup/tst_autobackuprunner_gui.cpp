@@ -21,16 +21,6 @@ namespace
 
 const QString TodaysName = QStringLiteral("BNA_Member-auto-20240305-090702.db");
 
-// Makes the database about `megabytes` big, so that its backup takes a while.
-void Grow(Database &db, int megabytes)
-{
-    db.exec(QStringLiteral("CREATE TABLE Filler (x BLOB)"));
-    db.exec(QStringLiteral("INSERT INTO Filler (x) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
-                           "SELECT i + 1 FROM n WHERE i < ?) SELECT randomblob(4096) FROM n"),
-            {megabytes * 256});
-    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
 QString IntegrityOf(const QString &file)
 {
     static QAtomicInt n;
@@ -113,7 +103,7 @@ void TestAutoBackupRunner::startsOnlyWhenDue()
 void TestAutoBackupRunner::doesNotHoldUpTheCaller()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    Grow(t.db, 64);
+    GrowDatabase(t.db, 64);
     const QString file = t.folder() + "/backup/" + TodaysName;
     QMainWindow window;
     window.show();
@@ -181,7 +171,7 @@ void TestAutoBackupRunner::atCloseAfterMidnight()
 void TestAutoBackupRunner::closeWaitsForTheRunningBackup()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    Grow(t.db, 32);
+    GrowDatabase(t.db, 32);
     QMainWindow window;
     AutoBackupRunner runner(t.ctx, &window);
     QSignalSpy finished(&runner, &AutoBackupRunner::finished);
@@ -198,7 +188,7 @@ void TestAutoBackupRunner::closeWaitsForTheRunningBackup()
 void TestAutoBackupRunner::endingWaitsForTheWorker()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    Grow(t.db, 32);
+    GrowDatabase(t.db, 32);
     {
         QMainWindow window;
         auto *runner = new AutoBackupRunner(t.ctx, &window);

@@ -45,3 +45,12 @@ QVariant TestDatabase::value(const QString &sql, const QVariantList &binds)
 {
     return db.scalar(sql, binds);
 }
+
+void GrowDatabase(Database &db, int megabytes)
+{
+    db.exec(QStringLiteral("CREATE TABLE Filler (x BLOB)"));
+    db.exec(QStringLiteral("INSERT INTO Filler (x) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < ?) SELECT randomblob(4096) FROM n"),
+            {megabytes * 256});
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}

@@ -37,3 +37,7 @@ public:
     FakeUrlOpener urls;
     AppContext ctx;
 };
+
+// Makes the database about `megabytes` bigger (a table of random blobs), with
+// everything checkpointed into the main file: a backup of it takes a while.
+void GrowDatabase(Database &db, int megabytes);

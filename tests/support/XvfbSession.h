@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -52,6 +53,36 @@ inline void Run(int firstDisplay, int timeoutMs = 60000)
     QVERIFY2(finished, "the work on the display did not end");
     QCOMPARE(session.exitCode(), 0);
 }
+
+// Waits while the operator's keys (`keys`, a shell running xdotool) arrive,
+// the event loop running, and a moment after the last one.
+inline void WaitForKeys(QProcess &keys, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (keys.state() != QProcess::NotRunning && clock.elapsed() < timeoutMs)
+        QTest::qWait(50);
+    QTest::qWait(300);
+}
+
+// The checks of the work on the display: each one that fails is written
+// out, and the work returns result().
+class Checks
+{
+public:
+    void expect(bool ok, const char *what)
+    {
+        if (!ok) {
+            qWarning("%s", what);
+            ++m_failures;
+        }
+    }
+    bool failed() const { return m_failures > 0; }
+    int result() const { return m_failures == 0 ? 0 : 1; }
+
+private:
+    int m_failures = 0;
+};
 
 } // namespace XvfbSession
 

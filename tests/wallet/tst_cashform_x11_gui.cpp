@@ -51,19 +51,10 @@ int RunOnDisplay(int argc, char *argv[])
         "xdotool key Return; sleep 0.8");
     QProcess operatorKeys;
     operatorKeys.start(QStringLiteral("sh"), {QStringLiteral("-c"), keys});
-    QElapsedTimer clock;
-    clock.start();
-    while (operatorKeys.state() != QProcess::NotRunning && clock.elapsed() < 30000)
-        QTest::qWait(50);
-    QTest::qWait(300);
+    XvfbSession::WaitForKeys(operatorKeys);
 
-    int failures = 0;
-    const auto expect = [&](bool ok, const char *what) {
-        if (!ok) {
-            qWarning("%s", what);
-            ++failures;
-        }
-    };
+    XvfbSession::Checks checks;
+    const auto expect = [&checks](bool ok, const char *what) { checks.expect(ok, what); };
     expect(QApplication::activeModalWidget() == nullptr, "a message box is still open");
     expect(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Cash")).toInt() == 1,
            "not exactly one record");
@@ -80,7 +71,7 @@ int RunOnDisplay(int argc, char *argv[])
            "points left");
     expect(QApplication::focusWidget() == form.Edit2, "the item box has not the keyboard");
     expect(form.Edit2->text().isEmpty() && form.Edit5->text().isEmpty(), "boxes not emptied");
-    return failures == 0 ? 0 : 1;
+    return checks.result();
 }
 
 } // namespace
