@@ -51,6 +51,14 @@ struct Fixture {
                   {date, bill});
     }
 
+    // Shows the window and chooses the backup through 浏览.
+    void choose(TFrmRestoreDatabase &form)
+    {
+        form.show();
+        t.files.openAnswers.enqueue(backup);
+        QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
+    }
+
     int bills(const QString &bill)
     {
         return t.value(QStringLiteral("SELECT COUNT(*) FROM S_Sale WHERE FBillNo = ?"), {bill})
@@ -167,9 +175,7 @@ void TestTFrmRestoreDatabase::refusedWhileTheDatabaseIsHeld()
 {
     Fixture f;
     TFrmRestoreDatabase form(f.t.ctx);
-    form.show();
-    f.t.files.openAnswers.enqueue(f.backup);
-    QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
+    f.choose(form);
     ReadConnection other(f.t.file(), false);
     QSqlQuery rows = other.prepare(QStringLiteral("SELECT COUNT(*) FROM S_Sale"));
     ReadConnection::run(rows);
@@ -185,9 +191,7 @@ void TestTFrmRestoreDatabase::fileChangedAfterChoosing()
 {
     Fixture f;
     TFrmRestoreDatabase form(f.t.ctx);
-    form.show();
-    f.t.files.openAnswers.enqueue(f.backup);
-    QTest::mouseClick(form.BtnBrowse, Qt::LeftButton);
+    f.choose(form);
     QVERIFY(form.btnOk->isEnabled());
     // Another file is copied over the chosen one before 开始恢复.
     {
