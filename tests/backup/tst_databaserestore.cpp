@@ -200,8 +200,10 @@ void TestDatabaseRestore::restoresExactlyTheBackup()
     TestDatabase t(TestDatabase::Content::Demo);
     QTemporaryDir dir;
     Sell(t.db, QStringLiteral("KEPT-1"));
-    QVERIFY(DatabaseBackup::BackUp(t.db, dir.path(), QStringLiteral("backup.db")));
-    const QString backup = dir.filePath(QStringLiteral("backup.db"));
+    // A name as an operator may give it: blanks, a quote, Chinese.
+    const QString name = QStringLiteral("周一 备份 it's; DROP TABLE S_Sale.db");
+    QVERIFY(DatabaseBackup::BackUp(t.db, dir.path(), name));
+    const QString backup = dir.filePath(name);
     const QStringList backedUp = ContentsOf(backup);
 
     // After the backup: another sale, a new shop, a changed setting, a card gone.
