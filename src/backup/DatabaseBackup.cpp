@@ -144,6 +144,23 @@ const QStringList &DatabaseBackup::JournalSuffixes()
     return suffixes;
 }
 
+void DatabaseBackup::RemoveLeftovers(const QString &folder, const QString &prefix)
+{
+    const QDir dir(folder);
+    const QDateTime stale = QDateTime::currentDateTime().addSecs(-3600);
+    const QFileInfoList found = dir.entryInfoList({prefix + QStringLiteral("??????*")},
+                                                  QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &file : found) {
+        QString base = file.fileName();
+        for (const QString &suffix : JournalSuffixes()) {
+            if (base.endsWith(suffix))
+                base.chop(suffix.size());
+        }
+        if (base.size() == prefix.size() + 6 && file.lastModified() < stale)
+            QFile::remove(file.filePath());
+    }
+}
+
 Check DatabaseBackup::Validate(const QString &folder, const QString &name)
 {
     if (folder.trimmed().isEmpty())
@@ -168,6 +185,7 @@ bool DatabaseBackup::BackUp(Database &db, const QString &folder, const QString &
     if (targetInfo.isDir())
         return failed(why, QStringLiteral("已有同名的文件夹"));
 
+    RemoveLeftovers(dir.path(), QStringLiteral(".backup-"));
     // VACUUM INTO accepts an existing empty file.
     QTemporaryFile partial(dir.filePath(QStringLiteral(".backup-XXXXXX")));
     if (!partial.open())

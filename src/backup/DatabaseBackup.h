@@ -33,6 +33,12 @@ public:
     // "-journal"): they belong to it.
     static const QStringList &JournalSuffixes();
 
+    // Removes from `folder` the temporary copies named `prefix` + six
+    // characters (and their journals) that a copy cut off half-way (the
+    // program killed, the power gone) left behind: those not written to for
+    // an hour. A copy still being written is younger.
+    static void RemoveLeftovers(const QString &folder, const QString &prefix);
+
     // The backup window's checks of its folder and name boxes.
     static Check Validate(const QString &folder, const QString &name);
 

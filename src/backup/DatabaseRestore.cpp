@@ -42,6 +42,7 @@ public:
     // `backup` has passed CheckBackup.
     StagedCopy(const QString &backup, const QString &folder)
     {
+        DatabaseBackup::RemoveLeftovers(folder, QStringLiteral(".restore-"));
         QTemporaryFile file(QDir(folder).filePath(QStringLiteral(".restore-XXXXXX")));
         if (!file.open())
             throw DbError(QStringLiteral("无法在数据库所在的文件夹中写入文件：") +

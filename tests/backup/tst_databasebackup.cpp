@@ -47,6 +47,7 @@ private slots:
     void copyOfOpenDatabase();
     void failedBackupKeepsEarlierOne();
     void neverOverwritesTheOpenDatabase();
+    void leftoversOfCutOffCopiesGo();
 };
 
 void TestDatabaseBackup::defaultFileName_data()
@@ -175,6 +176,33 @@ void TestDatabaseBackup::neverOverwritesTheOpenDatabase()
     QVERIFY(!DatabaseBackup::BackUp(t.db, t.folder(), "BNA_Member.dll"));
     QCOMPARE(countsIn(t.db), before);
     QCOMPARE(t.value("PRAGMA integrity_check").toString(), QString("ok"));
+}
+
+void TestDatabaseBackup::leftoversOfCutOffCopiesGo()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    QTemporaryDir target;
+    const QDir dir(target.path());
+    // What a backup killed half-way leaves, an hour and more ago and just now
+    // (another till still writing it), beside other files.
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-2 * 3600);
+    const QStringList stale = {".backup-aB3dE9", ".backup-aB3dE9-journal", ".backup-Zz0000"};
+    const QStringList kept = {".backup-fresh1", ".backup-toolongname", "backup-aB3dE9",
+                              "202435090702"};
+    for (const QString &name : stale + kept) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        if (name != ".backup-fresh1")
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(DatabaseBackup::BackUp(t.db, target.path(), "202436000000"));
+    QStringList expected = kept + QStringList{"202436000000"};
+    expected.sort();
+    QStringList left = dir.entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, expected);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseBackup)
