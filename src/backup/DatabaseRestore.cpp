@@ -50,6 +50,30 @@ public:
         file.setAutoRemove(false);
         m_path = file.fileName();
         file.close();
+        try {
+            copy(backup);
+        } catch (const DbError &) {
+            remove(); // a constructor that throws gets no destructor
+            throw;
+        }
+    }
+
+    ~StagedCopy() { remove(); }
+
+    StagedCopy(const StagedCopy &) = delete;
+    StagedCopy &operator=(const StagedCopy &) = delete;
+
+    QString path() const { return m_path; }
+
+    void moveTo(const QString &target)
+    {
+        Rename(m_path, target);
+        m_path.clear();
+    }
+
+private:
+    void copy(const QString &backup)
+    {
         {
             Database from(Database::UniqueName(QStringLiteral("memberpos-restore-from")));
             from.openReadOnly(backup);
@@ -64,27 +88,16 @@ public:
         staged.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     }
 
-    ~StagedCopy()
+    void remove()
     {
         if (m_path.isEmpty())
             return;
         QFile::remove(m_path);
         for (const QString &suffix : DatabaseBackup::JournalSuffixes())
             QFile::remove(m_path + suffix);
-    }
-
-    StagedCopy(const StagedCopy &) = delete;
-    StagedCopy &operator=(const StagedCopy &) = delete;
-
-    QString path() const { return m_path; }
-
-    void moveTo(const QString &target)
-    {
-        Rename(m_path, target);
         m_path.clear();
     }
 
-private:
     QString m_path;
 };
 

@@ -136,6 +136,10 @@ void TestDatabaseRestore::refusesUnsoundBackups_data()
                                        << "正在使用的数据库";
     QTest::newRow("the database itself") << "itself"
                                          << "就是正在使用的数据库";
+    // Sound and of an older version, but the schema steps cannot bring it
+    // up to date: the copy made for that goes again.
+    QTest::newRow("an upgrade that fails") << "bad upgrade"
+                                           << "Search_Pos";
 }
 
 void TestDatabaseRestore::refusesUnsoundBackups()
@@ -148,6 +152,12 @@ void TestDatabaseRestore::refusesUnsoundBackups()
     if (kind == QLatin1String("itself")) {
         t.db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // no journal to give it away
         backup = t.file();
+    } else if (kind == QLatin1String("bad upgrade")) {
+        Database old(QStringLiteral("old"));
+        old.openForCreate(backup);
+        SchemaSteps::CreateVersion(old, 1);
+        old.exec(QStringLiteral("CREATE TABLE Search_Pos (n INTEGER)"));
+        old.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
     } else if (kind == QLatin1String("text")) {
         WriteFile(backup, QByteArray("会员卡号,姓名\n1001,张三\n").repeated(200));
     } else if (kind == QLatin1String("foreign")) {
@@ -189,10 +199,12 @@ void TestDatabaseRestore::refusesUnsoundBackups()
     QCOMPARE(ContentsOf(t.file()), before);
     QVERIFY(!QFileInfo::exists(safety)); // refused before anything was written
     QCOMPARE(OtherFiles(t.folder()), QStringList());
-    // The window's check gives the same answer before the confirmation.
+    // The window's check gives the same answer before the confirmation
+    // (a backup that only the upgrade fails passes it).
     const std::optional<QString> wrong = DatabaseRestore::CheckBackup(t.file(), backup);
-    QVERIFY(wrong.has_value());
-    QVERIFY2(wrong->contains(message), qPrintable(*wrong));
+    QCOMPARE(wrong.has_value(), kind != QLatin1String("bad upgrade"));
+    if (wrong)
+        QVERIFY2(wrong->contains(message), qPrintable(*wrong));
 }
 
 void TestDatabaseRestore::restoresExactlyTheBackup()
