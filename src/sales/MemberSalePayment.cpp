@@ -34,13 +34,8 @@ void MemberSalePayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId
     Guarded(m_ctx.prompter, [&] { copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings); });
     if (copies <= 0)
         return;
-    ReceiptFigures figures;
-    figures.cardNo = m_card.trimmed();
-    figures.total = TotalText(m_request.bill.amount);
-    figures.cash = amounts.cashText;
-    figures.storedValue = amounts.cardText;
-    figures.change = amounts.changeText;
-    PrintSaleReceipt(m_ctx, saleId, copies, figures);
+    PrintSaleReceipt(m_ctx, saleId, copies,
+                     PaidReceiptFigures(m_card, TotalText(m_request.bill.amount), amounts));
 }
 
 QString MemberSalePayment::SuccessMessage() const

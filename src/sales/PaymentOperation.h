@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/Refusal.h"
+#include "sales/ReceiptLayout.h"
 
 #include <QString>
 #include <optional>
@@ -13,6 +14,20 @@ struct PaymentAmounts {
     Money card; // from the member's stored value
     QString cashText, cardText, changeText;
 };
+
+// The receipt's figures of a sale paid in the dialog: the card the screen
+// shows, the bill total and the amounts confirmed.
+inline ReceiptFigures PaidReceiptFigures(const QString &card, const QString &total,
+                                         const PaymentAmounts &amounts)
+{
+    ReceiptFigures figures;
+    figures.cardNo = card.trimmed();
+    figures.total = total;
+    figures.cash = amounts.cashText;
+    figures.storedValue = amounts.cardText;
+    figures.change = amounts.changeText;
+    return figures;
+}
 
 // What an operation answered to the payment dialog.
 struct PaymentOutcome {

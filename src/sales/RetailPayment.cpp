@@ -38,17 +38,12 @@ void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
     });
     if (copies <= 0)
         return;
-    ReceiptFigures figures;
-    figures.cardNo = m_card.trimmed();
-    figures.total = TotalText(m_request.shown.amount);
-    if (host) {
+    const ReceiptFigures figures =
+        PaidReceiptFigures(m_card, TotalText(m_request.shown.amount), amounts);
+    if (host)
         PrintThirdModelReceipt(m_ctx, saleId, copies, figures);
-        return;
-    }
-    figures.cash = amounts.cashText;
-    figures.storedValue = amounts.cardText;
-    figures.change = amounts.changeText;
-    PrintSaleReceipt(m_ctx, saleId, copies, figures);
+    else
+        PrintSaleReceipt(m_ctx, saleId, copies, figures);
 }
 
 QString RetailPayment::SuccessMessage() const
