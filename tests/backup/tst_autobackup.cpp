@@ -62,8 +62,7 @@ QStringList Picture(Database &db)
 // A backup opened on its own, only to read: its integrity check and picture.
 QStringList PictureOfCopy(const QString &file)
 {
-    static QAtomicInt n;
-    Database copy(QStringLiteral("copy%1").arg(n.fetchAndAddRelaxed(1)));
+    Database copy(Database::UniqueName(QStringLiteral("copy")));
     copy.openReadOnly(file);
     QStringList out = Picture(copy);
     out.prepend(copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString());

@@ -23,8 +23,7 @@ const QString TodaysName = QStringLiteral("BNA_Member-auto-20240305-090702.db");
 
 QString IntegrityOf(const QString &file)
 {
-    static QAtomicInt n;
-    Database copy(QStringLiteral("copy%1").arg(n.fetchAndAddRelaxed(1)));
+    Database copy(Database::UniqueName(QStringLiteral("copy")));
     copy.openReadOnly(file);
     return copy.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
 }

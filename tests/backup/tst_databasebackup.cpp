@@ -14,8 +14,7 @@ namespace
 // Rows of a few tables in a backup opened on its own.
 QList<qint64> countsIn(const QString &file)
 {
-    static int n = 0;
-    Database copy(QStringLiteral("backupcheck%1").arg(n++));
+    Database copy(Database::UniqueName(QStringLiteral("backupcheck")));
     copy.open(file);
     QList<qint64> counts;
     for (const char *table : {"admin", "SL_Store", "User_Info", "DataSeting"})

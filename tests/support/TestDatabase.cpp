@@ -2,22 +2,16 @@
 
 #include "data/DatabaseInitializer.h"
 
-#include <QAtomicInt>
 #include <QDir>
 
 namespace
 {
-QString nextConnectionName()
-{
-    static QAtomicInt counter;
-    return QStringLiteral("test%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
 const QDateTime FixedNow(QDate(2024, 3, 5), QTime(9, 7, 2));
 } // namespace
 
 TestDatabase::TestDatabase(Content content)
-    : db(nextConnectionName()), clock(FixedNow), ctx{db, session, prompter, clock, files, urls}
+    : db(Database::UniqueName(QStringLiteral("test"))),
+      clock(FixedNow), ctx{db, session, prompter, clock, files, urls}
 {
     DatabaseInitializer::createFile(file(), content == Content::Demo, false, FixedNow);
     db.open(file());
