@@ -1,8 +1,10 @@
 #include "countcards/CountConsumption.h"
 
+#include "countcards/CountBalance.h"
 #include "data/Database.h"
 #include "data/Lookups.h"
 #include "data/TextRules.h"
+#include "members/MemberAccount.h"
 
 namespace
 {
@@ -103,7 +105,9 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     // From the first check to the last write one transaction: the uses
     // left are those stored now, and no other till writes in between.
     Transaction tx(m_db);
-    if (!MemberAccount(m_db, r.memberId).exists())
+    MemberAccount account(m_db, r.memberId,
+                          {LedgerKind::CountConsumption, NotNullText(r.billNo), r.adminId, r.now});
+    if (!account.exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能消费！"),
                        QStringLiteral("edtUserCard"));
     for (const Check &gone :
@@ -140,13 +144,8 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             values);
     });
-    WriteStep(QStringLiteral("更新计次记录时异常,错误SQL如下:"), [&] {
-        const int rows = m_db.update(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = "
-                                                    "FEnabledCount - ? WHERE FID = ?"),
-                                     {r.uses, balance->id});
-        if (rows != 1)
-            throw DbError(QStringLiteral("计次记录已不存在。"));
-    });
+    WriteStep(QStringLiteral("更新计次记录时异常,错误SQL如下:"),
+              [&] { CountUses::Use(account, balance->id, -r.uses); });
     tx.commit();
 
     done.balanceId = balance->id;

@@ -5,6 +5,8 @@
 #include "data/Lookups.h"
 #include "data/TextRules.h"
 #include "data/TextSearch.h"
+#include "members/Member.h"
+#include "members/MemberAccount.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -113,7 +115,7 @@ Target FindTarget(Database &db, qint64 historyId)
         return refused(QStringLiteral("计次消费记录中不存在该消费记录,不能退次!"));
     if (record->count <= 0)
         return refused(CountRefund::AlreadyRefundedMessage());
-    if (!MemberAccount(db, line->memberId).exists())
+    if (!LoadMember(db, line->memberId))
         return refused(QStringLiteral("该会员已不存在（可能已被删除），不能退次！"));
     const std::optional<CountBalance> balance =
         LoadCountBalance(db, line->memberId, line->serviceId);
@@ -186,10 +188,9 @@ CountRefundResult CountRefund::Run(const CountRefundRequest &r)
             throw DbError(QStringLiteral("计次消费记录已不存在。"));
     });
     WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
-        if (m_db.update(QStringLiteral("UPDATE TblAddCardCount SET FEnabledCount = "
-                                       "FEnabledCount + ? WHERE FID = ?"),
-                        {uses, balance.id}) != 1)
-            throw DbError(QStringLiteral("计次记录已不存在。"));
+        MemberAccount account(m_db, line.memberId,
+                              {LedgerKind::CountRefund, line.billNo, r.adminId, r.now});
+        CountUses::Use(account, balance.id, uses);
     });
     done.returnId = WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
         return m_db.insert(

@@ -1,9 +1,11 @@
 #include "countcards/CountTopUp.h"
 
+#include "countcards/CountBalance.h"
 #include "countcards/ServiceItems.h"
 #include "data/Database.h"
 #include "data/Lookups.h"
 #include "data/TextRules.h"
+#include "members/MemberAccount.h"
 
 namespace
 {
@@ -181,7 +183,7 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     // left are those stored now, and another till waits until this one is
     // done.
     Transaction tx(m_db);
-    MemberAccount account(m_db, r.memberId);
+    MemberAccount account(m_db, r.memberId, {LedgerKind::CountTopUp, QString(), r.adminId, r.now});
     if (!account.exists())
         return RefusedRun(UnknownCardMessage(), "edtUserCard");
     for (const Check &gone :
@@ -214,13 +216,9 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     done.newBalance = !balance;
     WriteStep(QStringLiteral("添加计次记录时异常,错误SQL如下:"), [&] {
         if (!balance) {
-            done.balanceId = m_db.insert(
-                QStringLiteral("INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, "
-                               "FAdminID, FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, "
-                               "FEnabledCount, FDate, FMemo) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-                {r.memberId, e.itemId, e.count, r.adminId, e.salePersonId, e.storeId,
-                 e.amount.toVariant(), e.points, e.count, now, memo});
+            done.balanceId =
+                CountUses::Open(account, {e.itemId, e.count, r.adminId, e.salePersonId, e.storeId,
+                                          e.amount.toVariant(), e.points, now, memo});
             return;
         }
         // A later top-up keeps the first one's payment, points, people and
@@ -228,12 +226,7 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
         const QString date = r.balanceDate.trimmed().isEmpty()
                                  ? r.now.date().toString(QStringLiteral("yyyy-MM-dd"))
                                  : r.balanceDate.trimmed();
-        const int rows = m_db.update(
-            QStringLiteral("UPDATE TblAddCardCount SET FCount = FCount + ?, "
-                           "FEnabledCount = FEnabledCount + ?, FDate = ? WHERE FID = ?"),
-            {e.count, e.count, date, balance->id});
-        if (rows != 1)
-            throw DbError(QStringLiteral("计次记录（序号%1）已不存在。").arg(balance->id));
+        CountUses::Buy(account, balance->id, e.count, date);
         done.balanceId = balance->id;
     });
 
@@ -246,6 +239,7 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
             {r.memberId, e.itemId, e.count, r.adminId, e.salePersonId, e.storeId,
              e.amount.toVariant(), e.points, before, after, now, memo});
     });
+    account.setRecord(QString::number(done.historyId));
     tx.commit();
 
     done.uses = {before, after};

@@ -368,6 +368,8 @@ void addDemoData(Database &db, const QDateTime &now)
     // relative name is found from the working folder, where the program runs.
     db.exec(QStringLiteral("UPDATE DataSeting SET FHostDbPath = ?"),
             {QString::fromLatin1(HostDemoFileName)});
+    // The balances above were written directly: the ledger opens with them.
+    SchemaSteps::OpenLedger(db);
     tx.commit();
 }
 
@@ -608,6 +610,7 @@ void addLargeData(Database &db, const QDateTime &now)
         {base});
     addLargeCountCards(db, now);
     addLargeInventory(db);
+    SchemaSteps::OpenLedger(db);
     tx.commit();
 }
 

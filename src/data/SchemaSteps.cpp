@@ -33,8 +33,12 @@ QString StepScript(int to)
 
 void RunSteps(Database &db, int from, int to)
 {
-    for (int step = from + 1; step <= to; ++step)
+    for (int step = from + 1; step <= to; ++step) {
         db.execScript(StepScript(step));
+        // The ledger starts with the values every member has now.
+        if (step == 6)
+            OpenLedger(db);
+    }
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(to));
 }
 
@@ -82,6 +86,13 @@ void CreateHostTables(Database &db)
 {
     Transaction tx(db);
     db.execScript(Resource(QStringLiteral("host_schema.sql")));
+    tx.commit();
+}
+
+void OpenLedger(Database &db)
+{
+    Transaction tx(db);
+    db.execScript(Resource(QStringLiteral("ledger_opening.sql")));
     tx.commit();
 }
 

@@ -9,7 +9,7 @@ class QString;
 namespace SchemaSteps
 {
 
-inline constexpr int Latest = 5;
+inline constexpr int Latest = 6;
 
 // The version the file records (0 for a file that is no database of ours).
 int Version(Database &db);
@@ -30,6 +30,11 @@ void Upgrade(Database &db);
 // Creates the host system's product tables of sale mode "3" (PType and
 // Ptype_CateGory) in an empty database: the demo host database.
 void CreateHostTables(Database &db);
+
+// Writes the opening row of the account ledger for every member (and every
+// count-card balance) that has none, carrying the values stored now. Run by
+// the step that adds the ledger, and after filling a database in bulk.
+void OpenLedger(Database &db);
 
 // Refreshes the statistics the query planner uses (after filling a database).
 void Analyze(Database &db);

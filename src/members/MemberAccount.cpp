@@ -1,6 +1,7 @@
 #include "members/MemberAccount.h"
 
 #include "data/Database.h"
+#include "data/TextRules.h"
 
 namespace
 {
@@ -11,6 +12,35 @@ QString Select(const char *column)
 }
 
 } // namespace
+
+QString LedgerKindText(LedgerKind kind)
+{
+    switch (kind) {
+    case LedgerKind::Opening:
+        return QStringLiteral("期初");
+    case LedgerKind::Checkout:
+        return QStringLiteral("消费结帐");
+    case LedgerKind::RetailCheckout:
+        return QStringLiteral("零售结帐");
+    case LedgerKind::Return:
+        return QStringLiteral("退货");
+    case LedgerKind::Recharge:
+        return QStringLiteral("充值");
+    case LedgerKind::Withdrawal:
+        return QStringLiteral("提现");
+    case LedgerKind::Redemption:
+        return QStringLiteral("积分兑换");
+    case LedgerKind::CountTopUp:
+        return QStringLiteral("计次充值");
+    case LedgerKind::CountConsumption:
+        return QStringLiteral("计次消费");
+    case LedgerKind::CountRefund:
+        return QStringLiteral("计次退次");
+    case LedgerKind::CardReplacement:
+        return QStringLiteral("补卡");
+    }
+    return QString();
+}
 
 bool MemberAccount::exists()
 {
@@ -25,13 +55,85 @@ double MemberAccount::number(const char *column)
     return q.value(0).toDouble();
 }
 
+qint64 MemberAccount::ledgerRow()
+{
+    if (m_ledgerId != 0)
+        return m_ledgerId;
+    // Every quantity starts unchanged at its stored value; each change of
+    // the operation then moves its own "after" on.
+    const QString maker =
+        m_db.scalar(QStringLiteral("SELECT Admin_Name FROM admin WHERE Admin_ID = ?"),
+                    {m_entry.adminId}, QString())
+            .toString()
+            .trimmed();
+    const QDateTime at = m_entry.at.isValid() ? m_entry.at : QDateTime::currentDateTime();
+    const int rows = m_db.update(
+        QStringLiteral(
+            "INSERT INTO TblMemberLedger (FUserID, FUserCard, FDate, FAdminID, FMaker, FKind, "
+            "FRecord, FMoneyBefore, FMoneyAfter, FPointsBefore, FPointsAfter, FSpendingBefore, "
+            "FSpendingAfter, FCountMoneyBefore, FCountMoneyAfter, FMemo) "
+            "SELECT User_ID, User_Card, ?, ?, ?, ?, ?, User_ChuZhi, User_ChuZhi, User_Num, "
+            "User_Num, User_MoneyAll, User_MoneyAll, User_CardCountMoney, User_CardCountMoney, ? "
+            "FROM User_Info WHERE User_ID = ?"),
+        {StampText(at), m_entry.adminId, NotNullText(maker), LedgerKindText(m_entry.kind),
+         NotNullText(m_entry.record), NotNullText(m_entry.memo), m_id});
+    if (rows != 1)
+        throw DbError(QStringLiteral("会员（序号%1）已不存在。").arg(m_id));
+    m_ledgerId = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return m_ledgerId;
+}
+
+void MemberAccount::record(const char *prefix, double change, const QVariant &after)
+{
+    const qint64 row = ledgerRow();
+    const QString p = QLatin1String(prefix);
+    m_db.exec(QStringLiteral("UPDATE TblMemberLedger SET %1Change = %1Change + ?, %1After = ? "
+                             "WHERE FID = ?")
+                  .arg(p),
+              {change, after, row});
+}
+
+void MemberAccount::recordUses(qint64 itemId, AccountChange<qint64> uses)
+{
+    // One operation changes the uses of one item; a second item would get
+    // a row of its own.
+    if (m_ledgerItem != 0 && m_ledgerItem != itemId)
+        m_ledgerId = 0;
+    const qint64 row = ledgerRow();
+    if (m_ledgerItem != itemId) {
+        m_db.exec(QStringLiteral("UPDATE TblMemberLedger SET FServiceID = ?, FUsesBefore = ?, "
+                                 "FUsesAfter = ? WHERE FID = ?"),
+                  {itemId, uses.before, uses.before, row});
+        m_ledgerItem = itemId;
+    }
+    m_db.exec(QStringLiteral("UPDATE TblMemberLedger SET FUsesChange = FUsesChange + ?, "
+                             "FUsesAfter = ? WHERE FID = ?"),
+              {uses.after - uses.before, uses.after, row});
+}
+
 void MemberAccount::write(const char *column, const QVariant &value)
 {
+    ledgerRow(); // before the change: the row starts from the values stored now
     const int rows = m_db.update(
         QStringLiteral("UPDATE User_Info SET %1 = ? WHERE User_ID = ?").arg(QLatin1String(column)),
         {value, m_id});
     if (rows != 1)
         throw DbError(QStringLiteral("会员（序号%1）已不存在。").arg(m_id));
+}
+
+void MemberAccount::recordUnchanged()
+{
+    Transaction tx(m_db);
+    ledgerRow();
+    tx.commit();
+}
+
+void MemberAccount::setRecord(const QString &record)
+{
+    m_entry.record = record;
+    if (m_ledgerId != 0)
+        m_db.exec(QStringLiteral("UPDATE TblMemberLedger SET FRecord = ? WHERE FID = ?"),
+                  {NotNullText(record), m_ledgerId});
 }
 
 Money MemberAccount::balance()
@@ -50,6 +152,7 @@ AccountChange<Money> MemberAccount::credit(Money amount)
     const Money before = balance();
     const AccountChange<Money> change{before, before + amount};
     write("User_ChuZhi", change.after.toVariant());
+    record("FMoney", amount.toDouble(), change.after.toVariant());
     tx.commit();
     return change;
 }
@@ -64,18 +167,14 @@ std::optional<AccountChange<Money>> MemberAccount::debit(Money amount)
     }
     const AccountChange<Money> change{before, before - amount};
     write("User_ChuZhi", change.after.toVariant());
+    record("FMoney", -amount.toDouble(), change.after.toVariant());
     tx.commit();
     return change;
 }
 
 AccountChange<double> MemberAccount::addPoints(double added)
 {
-    Transaction tx(m_db);
-    const double before = points();
-    const AccountChange<double> change{before, before + added};
-    write("User_Num", change.after);
-    tx.commit();
-    return change;
+    return add("User_Num", "FPoints", added);
 }
 
 std::optional<AccountChange<double>> MemberAccount::takePoints(double taken)
@@ -88,26 +187,28 @@ std::optional<AccountChange<double>> MemberAccount::takePoints(double taken)
     }
     const AccountChange<double> change{before, before - taken};
     write("User_Num", change.after);
+    record("FPoints", -taken, change.after);
     tx.commit();
     return change;
 }
 
-AccountChange<double> MemberAccount::add(const char *column, double amount)
+AccountChange<double> MemberAccount::add(const char *column, const char *ledger, double amount)
 {
     Transaction tx(m_db);
     const double before = number(column);
     const AccountChange<double> change{before, before + amount};
     write(column, change.after);
+    record(ledger, amount, change.after);
     tx.commit();
     return change;
 }
 
 AccountChange<double> MemberAccount::addSpending(double amount)
 {
-    return add("User_MoneyAll", amount);
+    return add("User_MoneyAll", "FSpending", amount);
 }
 
 AccountChange<double> MemberAccount::addCardCountSpending(double amount)
 {
-    return add("User_CardCountMoney", amount);
+    return add("User_CardCountMoney", "FCountMoney", amount);
 }

@@ -2,6 +2,8 @@
 
 #include "data/Money.h"
 
+#include <QDateTime>
+#include <QString>
 #include <optional>
 
 class Database;
@@ -12,15 +14,55 @@ template <typename T> struct AccountChange {
     T after{};
 };
 
+// What kind of operation changed a member's account (the ledger's FKind).
+enum class LedgerKind {
+    Opening,          // 期初: the values a member had when the ledger began
+    Checkout,         // 消费结帐
+    RetailCheckout,   // 零售结帐
+    Return,           // 退货
+    Recharge,         // 充值
+    Withdrawal,       // 提现
+    Redemption,       // 积分兑换
+    CountTopUp,       // 计次充值
+    CountConsumption, // 计次消费
+    CountRefund,      // 计次退次
+    CardReplacement,  // 补卡
+};
+
+// The text stored in the ledger and shown in its list.
+QString LedgerKindText(LedgerKind kind);
+
+// Who changes a member's account, when, in which operation and for which
+// bill or record: written into the ledger row of every change.
+struct LedgerEntry {
+    LedgerEntry(LedgerKind kind, QString record, qint64 adminId, QDateTime at, QString memo = {})
+        : kind(kind), record(std::move(record)), adminId(adminId), at(std::move(at)),
+          memo(std::move(memo))
+    {
+    }
+
+    LedgerKind kind;
+    QString record; // the bill number or record number the change belongs to
+    qint64 adminId;
+    QDateTime at;
+    QString memo;
+};
+
 // The one place where a member's stored value, points and spending change.
 // Each call reads the stored value and writes the new one inside a
 // Transaction guard, so within an operation's transaction a limit checked
-// here holds against every other till. Calls throw DbError; a member row
-// that is gone throws too (nothing is written then).
+// here holds against every other till. Every change also writes the
+// operation's row of the account ledger (TblMemberLedger) in the same
+// transaction: the first change of the account object inserts it, later
+// ones add to it, so one operation is one ledger row. Calls throw DbError;
+// a member row that is gone throws too (nothing is written then).
 class MemberAccount
 {
 public:
-    MemberAccount(Database &db, qint64 memberId) : m_db(db), m_id(memberId) {}
+    MemberAccount(Database &db, qint64 memberId, LedgerEntry entry)
+        : m_db(db), m_id(memberId), m_entry(std::move(entry))
+    {
+    }
 
     // True when the member row exists.
     bool exists();
@@ -46,11 +88,32 @@ public:
     // a count top-up adds the same amount to the spending too.
     AccountChange<double> addCardCountSpending(double amount);
 
+    // Writes the operation's ledger row although no value changes (a card
+    // replacement): the row carries the values as they are.
+    void recordUnchanged();
+    // The record the ledger row belongs to, when it is known only after the
+    // first change (a record inserted after the points were taken).
+    void setRecord(const QString &record);
+
+    // The operation's ledger row (0 before the first change).
+    qint64 ledgerRowId() const { return m_ledgerId; }
+
 private:
+    friend class CountUses; // the count-card balances write their uses here
+
     double number(const char *column);
-    AccountChange<double> add(const char *column, double amount);
+    // Adds to a number column; `ledger` is its name in the ledger (FPoints...).
+    AccountChange<double> add(const char *column, const char *ledger, double amount);
     void write(const char *column, const QVariant &value);
+    // The ledger row of the operation, inserted on first use.
+    qint64 ledgerRow();
+    // Adds one quantity's change to the ledger row (`prefix` FMoney, FPoints...).
+    void record(const char *prefix, double change, const QVariant &after);
+    void recordUses(qint64 itemId, AccountChange<qint64> uses);
 
     Database &m_db;
     qint64 m_id;
+    LedgerEntry m_entry;
+    qint64 m_ledgerId = 0;
+    qint64 m_ledgerItem = 0; // the count-card item of the ledger row (0: none yet)
 };

@@ -36,7 +36,7 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
     // refusal or a failure leaves the database as it was.
     Transaction tx(m_db);
 
-    MemberAccount account(m_db, r.memberId);
+    MemberAccount account(m_db, r.memberId, {LedgerKind::Checkout, QString(), r.adminId, r.now});
     if (!account.exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能结帐！"));
     // The shop must be exactly one row: a sale is never booked to another shop.
@@ -111,6 +111,7 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {r.memberId, r.adminId, storeId, r.bill.amount, r.bill.points, at, at,
          (*due - r.stored).toVariant(), r.stored.toVariant()});
+    account.setRecord(QString::number(saleId));
     if (!account.debit(r.stored))
         return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
     for (const DetailLine &l : lines) {

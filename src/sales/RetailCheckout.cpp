@@ -114,7 +114,9 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
     if (Check missing = MissingStore(m_db, r.storeId))
         return Refused(missing->message);
 
-    MemberAccount account(m_db, r.memberId);
+    MemberAccount account(
+        m_db, r.memberId,
+        {LedgerKind::RetailCheckout, RetailBill::SaleBillNo(r.billNo), r.adminId, r.now});
     qint64 customerId = 0;
     if (r.walkIn) {
         if (r.walkInNo.trimmed().isEmpty())

@@ -146,7 +146,8 @@ Result Run(Database &db, const Request &r)
         Inventory::Move(db, tiaoId, quantity, salePrice * double(quantity),
                         Inventory::Direction::Back);
 
-    MemberAccount account(db, r.memberId);
+    MemberAccount account(db, r.memberId,
+                          {LedgerKind::Return, QString::number(plan.saleId), r.adminId, r.now});
     account.addPoints(-plan.points);
     account.addSpending(
         -(plan.payment == Payment::Mixed ? refund.cash + refund.card : plan.amount).toDouble());

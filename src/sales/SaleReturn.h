@@ -4,6 +4,7 @@
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 #include <variant>
@@ -68,6 +69,8 @@ struct Request {
     qint64 memberId = 0;        // the member shown
     qint64 saleDetailId = 0;    // the sold line chosen
     std::optional<Split> split; // for a mixed sale: the split confirmed
+    int adminId = 0;            // the logged-in operator
+    QDateTime now;
 };
 
 struct Result {

@@ -188,7 +188,8 @@ void TFrmSaleReturn::btnReturnClick()
         return;
     }
     const SaleReturn::Plan plan = std::get<SaleReturn::Plan>(prepared);
-    SaleReturn::Request request{m_member->id, lineId, std::nullopt};
+    SaleReturn::Request request{m_member->id, lineId, std::nullopt,
+                                m_ctx.session.login.MyAdminID.trimmed().toInt(), m_ctx.clock.now()};
     if (plan.payment == SaleReturn::Payment::Mixed) {
         request.split = m_dialog->AskSplit(plan);
         activateWindow();

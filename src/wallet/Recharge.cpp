@@ -104,7 +104,8 @@ RechargeResult Recharge::Run(const RechargeRequest &r)
     // From the checks to the last write one transaction: the member, the
     // store, the balance and the number of records are read as they are now.
     Transaction tx(m_db);
-    MemberAccount account(m_db, r.memberId);
+    const LedgerKind kind = r.amount.isNegative() ? LedgerKind::Withdrawal : LedgerKind::Recharge;
+    MemberAccount account(m_db, r.memberId, {kind, QString(), r.adminId, r.now});
     if (!account.exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能充值！"),
                        QStringLiteral("edt_CardNo"));
@@ -113,6 +114,7 @@ RechargeResult Recharge::Run(const RechargeRequest &r)
 
     const QString billNo = NextBillNo(m_db, r.now.date());
     // A negative amount is a withdrawal: it may take the balance below zero.
+    account.setRecord(billNo);
     const AccountChange<Money> change = account.credit(r.amount);
     const qint64 id =
         m_db.insert(QStringLiteral("INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, FAddMoney, "

@@ -188,8 +188,8 @@ RedemptionResult Redemption::Run(const RedemptionRequest &r)
     const std::optional<Member> member = LoadMember(m_db, r.memberId);
     if (!member)
         return RefusedRun(Refused("该会员已不存在（可能已被删除），不能兑分！", "Edit1"));
-    const std::optional<AccountChange<double>> change =
-        MemberAccount(m_db, r.memberId).takePoints(double(e.points));
+    MemberAccount account(m_db, r.memberId, {LedgerKind::Redemption, QString(), r.adminId, r.now});
+    const std::optional<AccountChange<double>> change = account.takePoints(double(e.points));
     if (!change)
         return RefusedRun({PointsAboveCurrentMessage(), QStringLiteral("Edit4")});
 
@@ -200,6 +200,7 @@ RedemptionResult Redemption::Run(const RedemptionRequest &r)
         {r.memberId, NotNullText(member->card), NotNullText(member->name), NotNullText(e.item),
          e.value.toVariant(), change->before, e.points, change->after, e.cash.toVariant(),
          NotNullText(e.remark), NotNullText(r.admin), StampText(r.now)});
+    account.setRecord(QString::number(cashId));
     tx.commit();
 
     RedemptionResult done;

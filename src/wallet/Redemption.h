@@ -50,7 +50,8 @@ struct CardLookup {
 struct RedemptionRequest {
     qint64 memberId = 0;
     RedemptionEntry entry;
-    QString admin; // the operator's name as logged in
+    QString admin;   // the operator's name as logged in
+    int adminId = 0; // the operator's id
     QDateTime now;
 };
 

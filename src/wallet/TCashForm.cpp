@@ -314,6 +314,7 @@ void TCashForm::BtnOkClick()
     request.memberId = m_member->id;
     request.entry = check.entry;
     request.admin = m_ctx.session.login.MyAdminName;
+    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
     request.now = m_ctx.clock.now();
     RedemptionResult result;
     const bool ran = Guarded(m_ctx.prompter, [&] { result = Redemption(m_ctx.db).Run(request); });

@@ -24,7 +24,20 @@ QString MakeFile(const QTemporaryDir &dir, int version)
     Database db(QStringLiteral("maker"));
     db.openForCreate(path);
     SchemaSteps::CreateVersion(db, version);
+    // Today's operations fill the demo; they write the account ledger, which
+    // older files do not have: it is there only while they run.
+    QFile ledger(QStringLiteral(":/data/schema_step6.sql"));
+    const bool withoutLedger = version < 6;
+    if (withoutLedger) {
+        if (!ledger.open(QIODevice::ReadOnly))
+            qFatal("the ledger's script is missing");
+        db.execScript(QString::fromUtf8(ledger.readAll()));
+    }
     DatabaseInitializer::addDemoData(db, Now);
+    if (withoutLedger) {
+        db.exec(QStringLiteral("DROP TABLE TblMemberLedger"));
+        db.exec(QStringLiteral("DROP TABLE TblCardReplace"));
+    }
     db.close();
     return path;
 }
@@ -68,6 +81,7 @@ class TestSchemaSteps : public QObject
     Q_OBJECT
 private slots:
     void olderFileIsUpgradedOnOpen();
+    void olderFileOpensTheLedger();
     void olderFileGetsTheBackupDefaults_data();
     void olderFileGetsTheBackupDefaults();
     void aFailingStepLeavesTheFileAsItWas();
@@ -113,6 +127,35 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
     Database again(QStringLiteral("again"));
     again.open(path);
     QCOMPARE(SchemaSteps::Version(again), SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::olderFileOpensTheLedger()
+{
+    QTemporaryDir dir;
+    const QString path = MakeFile(dir, 5);
+    Database db(QStringLiteral("till"));
+    db.open(path);
+    // One opening row per member, carrying what the member has now.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info u JOIN TblMemberLedger l "
+                                      "ON l.FUserID = u.User_ID AND l.FServiceID = 0 AND "
+                                      "l.FKind = '期初' AND l.FMoneyAfter = u.User_ChuZhi AND "
+                                      "l.FPointsChange = u.User_Num AND l.FSpendingAfter = "
+                                      "u.User_MoneyAll AND l.FCountMoneyChange = "
+                                      "u.User_CardCountMoney"))
+                 .toInt(),
+             db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt());
+    // One per count-card balance, with its uses left.
+    const int balances =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblAddCardCount c JOIN TblMemberLedger l "
+                                 "ON l.FUserID = c.FUserID AND l.FServiceID = c.FServiceID AND "
+                                 "l.FUsesChange = c.FEnabledCount AND l.FUsesBefore = 0"))
+            .toInt();
+    QVERIFY(balances > 0);
+    QCOMPARE(balances, db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblAddCardCount")).toInt());
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblMemberLedger")).toInt(),
+             db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt() + balances);
+    QVERIFY(HasObject(db, QStringLiteral("idx_ledger_user")));
+    QVERIFY(HasObject(db, QStringLiteral("TblCardReplace")));
 }
 
 void TestSchemaSteps::olderFileGetsTheBackupDefaults_data()

@@ -32,14 +32,23 @@ Money Yuan(const char *text)
 }
 
 const QStringList AccountSnapshot = {
-    QStringLiteral("SELECT User_ChuZhi, User_Num, User_MoneyAll FROM User_Info ORDER BY User_ID")};
+    QStringLiteral("SELECT User_ChuZhi, User_Num, User_MoneyAll FROM User_Info ORDER BY User_ID"),
+    QStringLiteral("SELECT * FROM TblMemberLedger ORDER BY FID")};
+
+// An account changed by operator 1 (admin) in a recharge numbered "R1".
+MemberAccount Account(Database &db, qint64 memberId)
+{
+    return MemberAccount(db, memberId,
+                         {LedgerKind::Recharge, QStringLiteral("R1"), 1,
+                          QDateTime(QDate(2026, 12, 1), QTime(9, 30))});
+}
 
 } // namespace
 
 void TestMemberAccount::changesReportBeforeAndAfter()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    MemberAccount account(t.db, Wang);
+    MemberAccount account = Account(t.db, Wang);
     const AccountChange<Money> credited = account.credit(Yuan("100.05"));
     QCOMPARE(credited.before, Yuan("500"));
     QCOMPARE(credited.after, Yuan("600.05"));
@@ -59,6 +68,26 @@ void TestMemberAccount::changesReportBeforeAndAfter()
     // Other members are untouched.
     QCOMPARE(t.value("SELECT User_ChuZhi FROM User_Info WHERE User_Card = '1002'").toDouble(),
              1200.0);
+
+    // One operation, one ledger row: every quantity from before the first
+    // change to after the last, with who, when and which record.
+    QCOMPARE(t.value("SELECT COUNT(*) FROM TblMemberLedger WHERE FUserID = 1 AND FKind <> '期初'")
+                 .toInt(),
+             1);
+    const QStringList row =
+        FaultInjection::Snapshot(
+            t.db,
+            {QStringLiteral(
+                "SELECT FUserCard, FMaker, FKind, FRecord, FDate, FMoneyBefore, FMoneyChange, "
+                "FMoneyAfter, "
+                "FPointsBefore, FPointsChange, FPointsAfter, FSpendingChange, FSpendingAfter - "
+                "FSpendingBefore, FCountMoneyChange FROM TblMemberLedger WHERE FUserID = 1 ORDER "
+                "BY FID "
+                "DESC LIMIT 1")})
+            .first()
+            .split(QLatin1Char('|'));
+    QCOMPARE(row, (QStringList{"1001", "admin", "充值", "R1", "2026-12-01 09:30:00", "500", "100",
+                               "600", "120", "8.5", "128.5", "-4", "-4", "0"}));
 }
 
 void TestMemberAccount::limits_data()
@@ -79,7 +108,7 @@ void TestMemberAccount::limits()
     QFETCH(bool, allowed);
     TestDatabase t(TestDatabase::Content::Demo);
     const QStringList before = FaultInjection::Snapshot(t.db, AccountSnapshot);
-    MemberAccount account(t.db, Wang);
+    MemberAccount account = Account(t.db, Wang);
     bool done = false;
     {
         Transaction tx(t.db);
@@ -98,20 +127,21 @@ void TestMemberAccount::limitHoldsAgainstAnotherTill()
     Database other(QStringLiteral("other-till"));
     other.open(t.file());
     // The other till spends 450 first; this till then may not take 100.
-    QVERIFY(MemberAccount(other, Wang).debit(Yuan("450")));
-    QVERIFY(!MemberAccount(t.db, Wang).debit(Yuan("100")));
-    QVERIFY(MemberAccount(t.db, Wang).debit(Yuan("50")));
-    QCOMPARE(MemberAccount(other, Wang).balance(), Money());
+    QVERIFY(Account(other, Wang).debit(Yuan("450")));
+    QVERIFY(!Account(t.db, Wang).debit(Yuan("100")));
+    QVERIFY(Account(t.db, Wang).debit(Yuan("50")));
+    QCOMPARE(Account(other, Wang).balance(), Money());
 }
 
 void TestMemberAccount::vanishedMemberWritesNothing()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    MemberAccount gone(t.db, 9999);
+    MemberAccount gone = Account(t.db, 9999);
     QVERIFY(!gone.exists());
     QVERIFY_THROWS_EXCEPTION(DbError, gone.credit(Yuan("10")));
     QVERIFY_THROWS_EXCEPTION(DbError, gone.addPoints(1));
     QCOMPARE(t.value("SELECT COUNT(*) FROM User_Info WHERE User_ID = 9999").toInt(), 0);
+    QCOMPARE(t.value("SELECT COUNT(*) FROM TblMemberLedger WHERE FUserID = 9999").toInt(), 0);
 }
 
 void TestMemberAccount::failingWriteLeavesAccount_data()
@@ -120,6 +150,8 @@ void TestMemberAccount::failingWriteLeavesAccount_data()
     QTest::newRow("stored value") << "BEFORE UPDATE OF User_ChuZhi ON User_Info";
     QTest::newRow("points") << "BEFORE UPDATE OF User_Num ON User_Info";
     QTest::newRow("spending") << "BEFORE UPDATE OF User_MoneyAll ON User_Info";
+    QTest::newRow("ledger row") << "BEFORE INSERT ON TblMemberLedger";
+    QTest::newRow("ledger's later change") << "BEFORE UPDATE OF FSpendingChange ON TblMemberLedger";
 }
 
 void TestMemberAccount::failingWriteLeavesAccount()
@@ -129,7 +161,7 @@ void TestMemberAccount::failingWriteLeavesAccount()
     // One operation that changes all three: any failing write undoes all.
     FaultInjection::ExpectNothingWritten(t.db, trigger, AccountSnapshot, [&] {
         Transaction tx(t.db);
-        MemberAccount account(t.db, Wang);
+        MemberAccount account = Account(t.db, Wang);
         account.credit(Yuan("10"));
         account.addPoints(5);
         account.addSpending(10);

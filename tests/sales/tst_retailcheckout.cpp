@@ -545,7 +545,8 @@ void TestRetailCheckout::saleAndReturnComeBack()
     lines.finish();
     QCOMPARE(ids.size(), 2);
     for (const qint64 id : ids) {
-        const SaleReturn::Result r = SaleReturn::Run(t->db, {shop.member, id, std::nullopt});
+        const SaleReturn::Result r =
+            SaleReturn::Run(t->db, {shop.member, id, std::nullopt, 1, QDateTime()});
         QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
     }
 

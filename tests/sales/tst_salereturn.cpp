@@ -136,7 +136,7 @@ void TestSaleReturn::returns()
     QCOMPARE(plan.payment == SaleReturn::Payment::Mixed, !splitCash.isEmpty());
 
     const SaleReturn::Result r =
-        SaleReturn::Run(t.db, {f.member, f.line, SplitOf(splitCash, splitCard)});
+        SaleReturn::Run(t.db, {f.member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime()});
     QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
     // The sold line is marked; a negative copy joins the same sale.
     QCOMPARE(Num(t, "SELECT FReturnFlag FROM S_SaleDetail WHERE SaleDetailID = ?", {f.line}), 1.0);
@@ -220,7 +220,7 @@ void TestSaleReturn::refusalsWriteNothing()
     const qint64 member = otherMember ? f.member + 1 : f.member;
     const QStringList before = FaultInjection::Snapshot(t.db, ReturnSnapshot);
     const SaleReturn::Result r =
-        SaleReturn::Run(t.db, {member, f.line, SplitOf(splitCash, splitCard)});
+        SaleReturn::Run(t.db, {member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime()});
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), before);
@@ -233,9 +233,10 @@ void TestSaleReturn::lineReturnedOnlyOnce()
     // A second window on another connection returns the same line first.
     Database other(QStringLiteral("second-window"));
     other.open(t.file());
-    QVERIFY(!SaleReturn::Run(other, {f.member, f.line, std::nullopt}).refusal);
+    QVERIFY(!SaleReturn::Run(other, {f.member, f.line, std::nullopt, 1, QDateTime()}).refusal);
     const QStringList after = FaultInjection::Snapshot(t.db, ReturnSnapshot);
-    const SaleReturn::Result again = SaleReturn::Run(t.db, {f.member, f.line, std::nullopt});
+    const SaleReturn::Result again =
+        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime()});
     QVERIFY(again.refusal);
     QCOMPARE(again.refusal->message, QStringLiteral("该商品已经退货!"));
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), after);
@@ -266,7 +267,8 @@ void TestSaleReturn::listsFollowTheReturn()
     QCOMPARE(ColumnOf(t, SaleReturn::History(f.member), 0), ids(f.line, f.otherLine));
     QCOMPARE(ColumnOf(t, SaleReturn::ReturnedLinesExport(), 7), QStringList());
 
-    const SaleReturn::Result r = SaleReturn::Run(t.db, {f.member, f.line, std::nullopt});
+    const SaleReturn::Result r =
+        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime()});
     QVERIFY(!r.refusal);
     // The returned line and its negative copy leave the list; the export of
     // returns holds both (quantities 2 and -2).
@@ -316,7 +318,7 @@ void TestSaleReturn::inventoryTakesTheGoodsBack()
                          "WHERE Pro_HuoID = ?";
     const QList<QList<double>> before = {read(tiaoSql, tiao), read(kuanSql, kuan),
                                          read(huoSql, huo)};
-    QVERIFY(!SaleReturn::Run(t.db, {f.member, f.line, std::nullopt}).refusal);
+    QVERIFY(!SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime()}).refusal);
     const QList<QList<double>> after = {read(tiaoSql, tiao), read(kuanSql, kuan),
                                         read(huoSql, huo)};
     // 2 pieces at 30 come back: purchased +2, sold -2, returned +2, stock +2,
@@ -350,7 +352,7 @@ void TestSaleReturn::failingWriteLeavesNothing()
     const qint64 tiao = t.value("SELECT MIN(Pro_TiaoID) FROM Pro_Tiao").toLongLong();
     // A mixed sale: every kind of write happens.
     const Fixture f = MakeSale(t, 50, 50, 100, tiao);
-    const SaleReturn::Request request{f.member, f.line, SplitOf("20", "40")};
+    const SaleReturn::Request request{f.member, f.line, SplitOf("20", "40"), 1, QDateTime()};
     FaultInjection::ExpectNothingWritten(t.db, trigger, ReturnSnapshot,
                                          [&] { SaleReturn::Run(t.db, request); });
     if (QTest::currentTestFailed())

@@ -1,4 +1,5 @@
 #include "data/Lookups.h"
+#include "members/Member.h"
 #include "members/MemberAccount.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
@@ -339,7 +340,7 @@ void TestRecharge::writesRecordAndBalance()
     // The stored balance is exactly the record's balance after.
     QVERIFY(t.value(QStringLiteral("SELECT User_ChuZhi FROM User_Info WHERE User_ID = ?"), {member})
                 .toDouble() == after);
-    QCOMPARE(MemberAccount(t.db, member).balance(), r.balance.after);
+    QCOMPARE(LoadMember(t.db, member)->balance, r.balance.after);
     // Nothing else changed, and one record was added.
     QCOMPARE(FaultInjection::Snapshot(
                  t.db, {QStringLiteral("SELECT * FROM User_Info WHERE User_Card <> '%1'").arg(card),
@@ -442,7 +443,7 @@ void TestRecharge::twoConnectionsRechargeOneMember()
     QCOMPARE(b.billNo, QStringLiteral("202403059"));
     // Both amounts landed, the second starting from the first's balance after.
     QCOMPARE(b.balance.before, a.balance.after);
-    QCOMPARE(MemberAccount(other, wang).balance(), Yuan("517.5"));
+    QCOMPARE(LoadMember(other, wang)->balance, Yuan("517.5"));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(DISTINCT FBillNo) FROM TblAddMoney")).toInt(), 9);
 
     // A till waiting for the other's write lock goes on once it is free.
@@ -453,9 +454,9 @@ void TestRecharge::twoConnectionsRechargeOneMember()
                                  Recharge(t.db).Run(Request(t, QStringLiteral("1001"), "1")));
         held.commit();
     }
-    QCOMPARE(MemberAccount(t.db, wang).balance(), Yuan("517.5"));
+    QCOMPARE(LoadMember(t.db, wang)->balance, Yuan("517.5"));
     QVERIFY(!Recharge(t.db).Run(Request(t, QStringLiteral("1001"), "1")).refusal);
-    QCOMPARE(MemberAccount(other, wang).balance(), Yuan("518.5"));
+    QCOMPARE(LoadMember(other, wang)->balance, Yuan("518.5"));
 }
 
 void TestRecharge::historySelects()
