@@ -143,6 +143,9 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                                "User_CardCountMoney = User_CardCountMoney + ? WHERE User_ID = ?"),
                 {e.amount, e.amount, member});
     }
+    // Everything so far was written directly: the ledger opens with it, and
+    // the refund below is the first operation it records.
+    SchemaSteps::OpenLedger(db);
     // The day after, 1008's consumption of the retired item was given back
     // at the count refund window.
     CountRefundRequest refund;

@@ -93,6 +93,25 @@ void TestRechargeTills::twoTillsRechargeOneMember()
     QCOMPARE(rows, 2 * RechargesPerTill);
     QCOMPARE(bills.size(), rows);
     QCOMPARE(balance, Money::fromDouble(expected));
+    // The ledger tells the same story: one row per recharge, each starting
+    // where the one before ended, with the record's bill number.
+    QSqlQuery l = t.db.exec(QStringLiteral(
+        "SELECT FRecord, FMoneyBefore, FMoneyChange, FMoneyAfter, FKind FROM TblMemberLedger "
+        "WHERE FUserID = (SELECT User_ID FROM User_Info WHERE User_Card = '1001') AND FKind <> "
+        "'期初' ORDER BY FID"));
+    Money ledger = *Money::parse(QStringLiteral("500"));
+    QSet<QString> records;
+    while (l.next()) {
+        records << l.value(0).toString();
+        QCOMPARE(Money::fromVariant(l.value(1)), ledger);
+        const Money change = Money::fromVariant(l.value(2));
+        ledger += change;
+        QCOMPARE(Money::fromVariant(l.value(3)), ledger);
+        QCOMPARE(l.value(4).toString(),
+                 change.isNegative() ? QStringLiteral("提现") : QStringLiteral("充值"));
+    }
+    QCOMPARE(records, bills);
+    QCOMPARE(ledger, balance);
 }
 
 int main(int argc, char *argv[])
