@@ -92,6 +92,8 @@ void TestTills::twoTillsSellAtOnce()
     QFETCH(QString, secondCard);
     TestDatabase t(TestDatabase::Content::Demo);
     const int salesBefore = t.value(QStringLiteral("SELECT COUNT(*) FROM S_Sale")).toInt();
+    const qint64 lastSale =
+        t.value(QStringLiteral("SELECT COALESCE(MAX(SaleID), 0) FROM S_Sale")).toLongLong();
     const int detailsBefore = t.value(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail")).toInt();
 
     QProcess a, b;
@@ -120,6 +122,21 @@ void TestTills::twoTillsSellAtOnce()
                  .toInt(),
              0);
     QVERIFY(t.value(QStringLiteral("SELECT COUNT(*) FROM S_Sale")).toInt() > salesBefore);
+    // One ledger row per sale, naming it; each member's spending and points
+    // are the sums of the ledger's changes.
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM S_Sale s WHERE s.SaleID > ? AND (SELECT "
+                                    "COUNT(*) FROM TblMemberLedger l WHERE l.FKind = '消费结帐' "
+                                    "AND l.FRecord = CAST(s.SaleID AS TEXT)) <> 1"),
+                     {lastSale})
+                 .toInt(),
+             0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info u WHERE ABS(u.User_MoneyAll - "
+                                    "(SELECT TOTAL(FSpendingChange) FROM TblMemberLedger l WHERE "
+                                    "l.FUserID = u.User_ID)) > 0.001 OR ABS(u.User_Num - (SELECT "
+                                    "TOTAL(FPointsChange) FROM TblMemberLedger l WHERE l.FUserID "
+                                    "= u.User_ID)) > 0.001"))
+                 .toInt(),
+             0);
 }
 
 int main(int argc, char *argv[])
