@@ -143,8 +143,9 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                                "User_CardCountMoney = User_CardCountMoney + ? WHERE User_ID = ?"),
                 {e.amount, e.amount, member});
     }
-    // Everything so far was written directly: the ledger opens with it, and
-    // the refund below is the first operation it records.
+    // Everything above was written directly: the ledger opens with it before
+    // the first operation through the program writes its own row (a member
+    // with a ledger row gets no opening row).
     SchemaSteps::OpenLedger(db);
     // The day after, 1008's consumption of the retired item was given back
     // at the count refund window.
@@ -371,8 +372,6 @@ void addDemoData(Database &db, const QDateTime &now)
     // relative name is found from the working folder, where the program runs.
     db.exec(QStringLiteral("UPDATE DataSeting SET FHostDbPath = ?"),
             {QString::fromLatin1(HostDemoFileName)});
-    // The balances above were written directly: the ledger opens with them.
-    SchemaSteps::OpenLedger(db);
     tx.commit();
 }
 

@@ -17,7 +17,9 @@ TFrmExcelOption::TFrmExcelOption(AppContext &ctx, QWidget *parent)
     btnSale->setObjectName(QStringLiteral("btnSale"));
     btnSaleDetail = new QPushButton(QStringLiteral("导出销售明细数据"), this);
     btnSaleDetail->setObjectName(QStringLiteral("btnSaleDetail"));
-    for (QPushButton *b : {btnSale, btnSaleDetail}) {
+    btnLedger = new QPushButton(QStringLiteral("导出账户流水"), this);
+    btnLedger->setObjectName(QStringLiteral("btnLedger"));
+    for (QPushButton *b : {btnSale, btnSaleDetail, btnLedger}) {
         b->setMinimumSize(200, 36);
         b->setAutoDefault(false);
     }
@@ -27,16 +29,20 @@ TFrmExcelOption::TFrmExcelOption(AppContext &ctx, QWidget *parent)
     layout->setSpacing(14);
     layout->addWidget(btnSale);
     layout->addWidget(btnSaleDetail);
+    layout->addWidget(btnLedger);
     setFixedSize(sizeHint());
 
     connect(btnSale, &QPushButton::clicked, this, &TFrmExcelOption::btnSaleClick);
     connect(btnSaleDetail, &QPushButton::clicked, this, &TFrmExcelOption::btnSaleDetailClick);
+    connect(btnLedger, &QPushButton::clicked, this, &TFrmExcelOption::btnLedgerClick);
 }
 
-void TFrmExcelOption::setSources(const QuerySource &sales, const QuerySource &details)
+void TFrmExcelOption::setSources(const QuerySource &sales, const QuerySource &details,
+                                 const QuerySource &ledger)
 {
     m_sales = sales;
     m_details = details;
+    m_ledger = ledger;
     m_armed = true;
 }
 
@@ -44,6 +50,7 @@ void TFrmExcelOption::clearSources()
 {
     m_sales = QuerySource();
     m_details = QuerySource();
+    m_ledger = QuerySource();
     m_armed = false;
 }
 
@@ -57,4 +64,10 @@ void TFrmExcelOption::btnSaleDetailClick()
 {
     if (m_armed)
         ExportDataSetToExcel(m_ctx, m_details);
+}
+
+void TFrmExcelOption::btnLedgerClick()
+{
+    if (m_armed)
+        ExportDataSetToExcel(m_ctx, m_ledger);
 }

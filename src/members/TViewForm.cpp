@@ -4,6 +4,7 @@
 #include "data/TextRules.h"
 #include "export/ExcelExport.h"
 #include "export/TFrmExcelOption.h"
+#include "members/MemberLedger.h"
 #include "members/TModiMemberInfo.h"
 #include "widgets/DataGridWidget.h"
 
@@ -136,7 +137,9 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     LUserOther = new QPlainTextEdit(infoGroup);
     LUserOther->setObjectName(QStringLiteral("LUserOther"));
     LUserOther->setEnabled(false);
-    LUserOther->setMinimumHeight(50);
+    // A few lines of remark: the room below goes to the members found.
+    LUserOther->setMinimumHeight(40);
+    LUserOther->setMaximumHeight(70);
 
     pair(caption(QStringLiteral("卡号：")), LUserCard, 0, 0);
     pair(caption(QStringLiteral("姓名：")), LUserName, 0, 2);
@@ -165,6 +168,7 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     DBGrid3 = makeGrid(this, "DBGrid3");
     DBGrid1 = makeGrid(this, "DBGrid1");
     DBGrid2 = makeGrid(this, "DBGrid2");
+    DBGrid4 = makeGrid(this, "DBGrid4");
 
     btnModify = makeButton(this, "btnModify", QStringLiteral("修改"));
     btnExcel = makeButton(this, "btnExcel", QStringLiteral("导出Excel"));
@@ -175,16 +179,18 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     auto *left = new QVBoxLayout;
     left->addWidget(cardGroup);
     left->addWidget(nameGroup);
-    left->addWidget(infoGroup, 1);
+    left->addWidget(infoGroup);
+    // The members found: few narrow columns, they fit under the member's data.
+    left->addWidget(wrap(this, QStringLiteral("   查询结果   "), DBGrid3), 1);
     auto *leftBox = new QWidget(this);
     leftBox->setLayout(left);
     leftBox->setFixedWidth(400);
     left->setContentsMargins(0, 0, 0, 0);
 
     auto *right = new QVBoxLayout;
-    right->addWidget(wrap(this, QStringLiteral("   查询结果   "), DBGrid3), 2);
-    right->addWidget(wrap(this, QStringLiteral("   消费记录   "), DBGrid1), 3);
-    right->addWidget(wrap(this, QStringLiteral("   消费明细   "), DBGrid2), 3);
+    right->addWidget(wrap(this, QStringLiteral("   消费记录   "), DBGrid1), 1);
+    right->addWidget(wrap(this, QStringLiteral("   消费明细   "), DBGrid2), 1);
+    right->addWidget(wrap(this, QStringLiteral("   账户流水   "), DBGrid4), 1);
 
     auto *body = new QHBoxLayout;
     body->addWidget(leftBox);
@@ -266,7 +272,7 @@ void TViewForm::resetExcelOption()
 void TViewForm::updateExcelSources()
 {
     if (m_excelOption && m_excelOption->hasSources())
-        m_excelOption->setSources(DBGrid1->source(), DBGrid2->source());
+        m_excelOption->setSources(DBGrid1->source(), DBGrid2->source(), DBGrid4->source());
 }
 
 void TViewForm::FormShow()
@@ -274,6 +280,7 @@ void TViewForm::FormShow()
     resetExcelOption();
     ClearMemberInfo();
     LoadSaleLines(LoadSales(0));
+    LoadLedger(0);
     LoadMemberMatches(MatchKind::UserID, QStringLiteral("0"));
     lblLikeColorCaption->setText(AppInfo::MemberFieldCaption1 + QStringLiteral("："));
     lblSizeCaption->setText(AppInfo::MemberFieldCaption2 + QStringLiteral("："));
@@ -352,6 +359,15 @@ qint64 TViewForm::LoadSales(qint64 userId)
     return first;
 }
 
+void TViewForm::LoadLedger(qint64 userId)
+{
+    Guarded(m_ctx.prompter, [&] {
+        DBGrid4->setSource(m_ctx.db, MemberLedgerSource(userId));
+        DBGrid4->setColumnWidths(MemberLedgerWidths());
+    });
+    updateExcelSources();
+}
+
 void TViewForm::LoadSaleLines(qint64 saleId)
 {
     Guarded(m_ctx.prompter, [&] {
@@ -385,6 +401,7 @@ void TViewForm::BitBtn3Click()
     Edit2->clear();
     LoadMemberMatches(MatchKind::UserID, QString::number(id));
     LoadSaleLines(LoadSales(id));
+    LoadLedger(id);
 }
 
 void TViewForm::BitBtn4Click()
@@ -403,6 +420,7 @@ void TViewForm::BitBtn4Click()
     Edit2->clear();
     LoadMemberMatches(MatchKind::UserName, name);
     LoadSaleLines(LoadSales(id));
+    LoadLedger(id);
 }
 
 void TViewForm::DBGrid3CellClick()
@@ -412,6 +430,7 @@ void TViewForm::DBGrid3CellClick()
         return;
     ShowMemberInfo(MemberKey::Id, id.toString());
     LoadSaleLines(LoadSales(id.toLongLong()));
+    LoadLedger(id.toLongLong());
 }
 
 void TViewForm::DBGrid1CellClick()
@@ -444,6 +463,8 @@ void TViewForm::RefreshShownMember()
         DBGrid3->setColumnWidths(MatchWidthsFor(DBGrid3));
         DBGrid1->refresh(m_ctx.db);
         DBGrid1->setColumnWidths(SaleWidths);
+        DBGrid4->refresh(m_ctx.db);
+        DBGrid4->setColumnWidths(MemberLedgerWidths());
     });
 }
 
@@ -455,7 +476,7 @@ void TViewForm::btnExcelClick()
     }
     if (!m_excelOption)
         m_excelOption = new TFrmExcelOption(m_ctx, this);
-    m_excelOption->setSources(DBGrid1->source(), DBGrid2->source());
+    m_excelOption->setSources(DBGrid1->source(), DBGrid2->source(), DBGrid4->source());
     m_excelOption->show();
     m_excelOption->raise();
 }

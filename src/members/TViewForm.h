@@ -14,8 +14,9 @@ class QPushButton;
 class TFrmExcelOption;
 class TModiMemberInfo;
 
-// 查询: a member's data, the members found, the member's sales and the lines
-// of one sale. Shown modeless from the main window and from the sale screens.
+// 查询: a member's data, the members found, the member's sales, the lines
+// of one sale and the member's account ledger. Shown modeless from the main
+// window and from the sale screens.
 class TViewForm : public QDialog
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ public:
     DataGridWidget *DBGrid3;                                         // members found
     DataGridWidget *DBGrid1;                                         // the member's sales
     DataGridWidget *DBGrid2;                                         // the lines of one sale
+    DataGridWidget *DBGrid4; // 账户流水: the member's account ledger
     QPushButton *btnModify, *btnExcel, *btnClose;
     QCheckBox *chk_ExcelAll;
 
@@ -72,9 +74,11 @@ private:
     // The member's sales, newest first; the newest sale's id, or 0.
     qint64 LoadSales(qint64 userId);
     void LoadSaleLines(qint64 saleId);
+    // The member's account ledger, newest first.
+    void LoadLedger(qint64 userId);
     void resetExcelOption();
     void refuseSearch(const QString &message);
-    // The option window exports what the grids show now.
+    // The option window exports what the lists show now.
     void updateExcelSources();
 
     AppContext &m_ctx;

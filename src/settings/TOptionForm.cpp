@@ -1,11 +1,14 @@
 #include "settings/TOptionForm.h"
 
 #include "backup/AutoBackup.h"
+#include "members/MemberLedger.h"
 #include "settings/SettingsStore.h"
+#include "settings/TFrmLedgerCheck.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 #include "widgets/NavigatorBarWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
@@ -457,6 +460,14 @@ QLabel *note(const QString &text, QWidget *parent)
     return l;
 }
 
+// The wait cursor while a long read runs.
+struct BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
 constexpr int BasicPage = 5;
 constexpr int PrintPage = 7;
 
@@ -519,15 +530,26 @@ TOptionForm::TOptionForm(AppContext &ctx, QWidget *parent)
     DBGrid5 = m_lists[4]->grid;
     DBGrid6 = m_lists[5]->grid;
 
+    btnCheckLedger = new QPushButton(QStringLiteral("账目核对"), this);
+    btnCheckLedger->setObjectName(QStringLiteral("btnCheckLedger"));
+    btnCheckLedger->setAutoDefault(false);
+    btnCheckLedger->setToolTip(
+        QStringLiteral("核对每位会员的储值、积分、累计消费和计次剩余次数是否与账户流水相符"));
+    auto *tools = new QHBoxLayout;
+    tools->addWidget(btnCheckLedger);
+    tools->addStretch();
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(PageControl1);
-    resize(660, 520);
+    layout->addLayout(tools);
+    resize(660, 550);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == BasicPage && isVisible())
             BasicPageShow();
     });
+    connect(btnCheckLedger, &QPushButton::clicked, this, &TOptionForm::btnCheckLedgerClick);
 }
 
 TOptionForm::~TOptionForm() = default;
@@ -812,6 +834,7 @@ void TOptionForm::showMode(const QString &mode, bool unknownChangesNothing)
 
 void TOptionForm::FormShow()
 {
+    btnCheckLedger->setVisible(m_ctx.session.login.isAdministrator());
     const ShopSettings &s = m_ctx.session.settings;
     Edit1->setText(QString::number(s.CashSeting));
     Edit2->setText(QString::number(s.JifenSeting));
@@ -961,4 +984,28 @@ void TOptionForm::btnAutoBackupSaveClick()
         return;
     }
     m_ctx.prompter.information(QStringLiteral("设置成功！"));
+}
+
+void TOptionForm::btnCheckLedgerClick()
+{
+    // The main window opens the dialog for administrators only; the check
+    // reads every member's account, so it asks again.
+    if (!m_ctx.session.login.isAdministrator()) {
+        m_ctx.prompter.information(QStringLiteral("你不是管理员，无此权限！"));
+        return;
+    }
+    LedgerCheck check;
+    try {
+        BusyCursor busy;
+        check = CheckLedger(m_ctx.db);
+    } catch (const DbError &e) {
+        m_ctx.prompter.error(e.text());
+        return;
+    }
+    if (check.agrees()) {
+        m_ctx.prompter.information(LedgerCheckSummary(check));
+        return;
+    }
+    TFrmLedgerCheck differences(check, this);
+    differences.exec();
 }

@@ -64,6 +64,10 @@ public:
     // nbInsert, nbEdit, nbPost, nbCancel and nbRefresh.
     QTableView *DBGrid1, *DBGrid2, *DBGrid3, *DBGrid4, *DBGrid5, *DBGrid6;
 
+    // 账目核对 below the pages, administrators only: every member's stored
+    // value, points, spending and count-card uses against the account ledger.
+    QPushButton *btnCheckLedger;
+
     void FormShow();
     void BasicPageShow();
     void BitBtn1Click();
@@ -73,6 +77,7 @@ public:
     void btnHostDbPathClick();
     void btnAutoBackupPathClick();
     void btnAutoBackupSaveClick();
+    void btnCheckLedgerClick();
     // Saves what is typed into the list grids and not yet saved; false when
     // a list could not be saved (the error was shown).
     bool PostLists();

@@ -1,11 +1,14 @@
 // memberpos-initdb: creates a new database file for the program or the demo
-// host database of sale mode "3", and puts a backup back in place of a
-// database the program cannot open.
+// host database of sale mode "3", puts a backup back in place of a database
+// the program cannot open, and checks the members' accounts against their
+// ledger.
 
 #include "backup/AutoBackup.h"
 #include "backup/DatabaseRestore.h"
 #include "data/Database.h"
 #include "data/DatabaseInitializer.h"
+#include "data/SchemaSteps.h"
+#include "members/MemberLedger.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,9 +24,11 @@ int Usage()
     std::fprintf(stderr, "用法: memberpos-initdb [--demo] [--large] 文件\n"
                          "      memberpos-initdb --host-demo 文件\n"
                          "      memberpos-initdb --restore 备份文件 文件\n"
+                         "      memberpos-initdb --check 文件\n"
                          "usage: memberpos-initdb [--demo] [--large] FILE\n"
                          "       memberpos-initdb --host-demo FILE\n"
-                         "       memberpos-initdb --restore BACKUP FILE\n");
+                         "       memberpos-initdb --restore BACKUP FILE\n"
+                         "       memberpos-initdb --check FILE\n");
     return 2;
 }
 
@@ -40,6 +45,32 @@ int Restore(const QString &backup, const QString &file)
     return 0;
 }
 
+// Opens the file as the program does (bringing an older one up to date) and
+// compares every member's account with its ledger: 0 when they agree, 1 for
+// differences or a file that cannot be checked.
+int Check(const QString &file)
+{
+    Database db(QStringLiteral("check"));
+    LedgerCheck check;
+    try {
+        db.open(file);
+        if (SchemaSteps::Version(db) == 0) {
+            std::fprintf(stderr, "无法核对 %s：不是本程序的数据库\n",
+                         qPrintable(QDir::toNativeSeparators(file)));
+            return 1;
+        }
+        check = CheckLedger(db);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "无法核对 %s：%s\n", qPrintable(QDir::toNativeSeparators(file)),
+                     qPrintable(e.text()));
+        return 1;
+    }
+    for (const LedgerDifference &d : std::as_const(check.differences))
+        std::printf("%s\n", qPrintable(LedgerDifferenceText(d)));
+    std::printf("%s\n", qPrintable(LedgerCheckSummary(check)));
+    return check.agrees() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -49,6 +80,7 @@ int main(int argc, char *argv[])
     bool large = false;
     bool hostDemo = false;
     bool restore = false;
+    bool check = false;
     QStringList files;
     const QStringList args = app.arguments().mid(1);
     for (const QString &arg : args) {
@@ -60,16 +92,22 @@ int main(int argc, char *argv[])
             hostDemo = true;
         else if (arg == QLatin1String("--restore"))
             restore = true;
+        else if (arg == QLatin1String("--check"))
+            check = true;
         else if (!arg.startsWith(QLatin1String("--")))
             files << arg;
         else
             return Usage();
     }
     // The host database is another program's file: it takes no shop data.
-    const bool valid = restore ? files.size() == 2 && !demo && !large && !hostDemo
+    const bool other = demo || large || hostDemo;
+    const bool valid = restore ? files.size() == 2 && !other && !check
+                       : check ? files.size() == 1 && !other
                                : files.size() == 1 && !(hostDemo && (demo || large));
     if (!valid)
         return Usage();
+    if (check)
+        return Check(files.first());
     QElapsedTimer timer;
     timer.start();
     try {

@@ -5,6 +5,7 @@
 #include "data/SchemaSteps.h"
 #include "data/ShopSettings.h"
 #include "data/TextSearch.h"
+#include "members/MemberLedger.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +157,8 @@ void TestSchemaSteps::olderFileOpensTheLedger()
              db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt() + balances);
     QVERIFY(HasObject(db, QStringLiteral("idx_ledger_user")));
     QVERIFY(HasObject(db, QStringLiteral("TblCardReplace")));
+    // Every account agrees with its ledger from the first day.
+    QVERIFY(CheckLedger(db).agrees());
 }
 
 void TestSchemaSteps::olderFileGetsTheBackupDefaults_data()

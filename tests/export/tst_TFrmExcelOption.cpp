@@ -24,6 +24,8 @@ void TestTFrmExcelOption::buttonsExportTheirSource_data()
                              << "成功导出1条数据!";
     QTest::newRow("btnSaleDetail") << "btnSaleDetail"
                                    << "成功导出3条数据!";
+    QTest::newRow("btnLedger") << "btnLedger"
+                               << "成功导出2条数据!";
 }
 
 void TestTFrmExcelOption::buttonsExportTheirSource()
@@ -37,6 +39,7 @@ void TestTFrmExcelOption::buttonsExportTheirSource()
     QCOMPARE(form.windowTitle(), QString("导出Excel"));
     QCOMPARE(form.btnSale->text(), QString("导出销售主表数据"));
     QCOMPARE(form.btnSaleDetail->text(), QString("导出销售明细数据"));
+    QCOMPARE(form.btnLedger->text(), QString("导出账户流水"));
     auto *b = form.findChild<QPushButton *>(button);
 
     // Not asked by the query window: the button does nothing at all.
@@ -44,9 +47,11 @@ void TestTFrmExcelOption::buttonsExportTheirSource()
     QVERIFY(t.files.titles.isEmpty());
     QVERIFY(t.prompter.messages.isEmpty());
 
-    form.setSources({"Select Admin_Name as 操作员 from admin", {}},
-                    {"Select StoreName as 店名 from SL_Store where StoreName in (?, ?, ?)",
-                     {"一店", "二店", "三店"}});
+    form.setSources(
+        {"Select Admin_Name as 操作员 from admin", {}},
+        {"Select StoreName as 店名 from SL_Store where StoreName in (?, ?, ?)",
+         {"一店", "二店", "三店"}},
+        {"Select StoreName as 店名 from SL_Store where StoreName in (?, ?)", {"一店", "三店"}});
     t.files.saveAnswers.enqueue(t.folder() + "/" + button);
     QTest::mouseClick(b, Qt::LeftButton);
     QCOMPARE(t.prompter.messages, QStringList{message});

@@ -1,9 +1,11 @@
+#include "data/SchemaSteps.h"
 #include "export/TFrmExcelOption.h"
 #include "members/MemberFixture.h"
 #include "members/MemberGui.h"
 #include "members/TModiMemberInfo.h"
 #include "members/TViewForm.h"
 #include "support/TestDatabase.h"
+#include "wallet/Recharge.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -40,6 +42,8 @@ private slots:
     void exportAllSaleLines();
     void exportOptionFollowsShownMember();
     void changeElsewhereShowsAfresh();
+    void ledgerFollowsChosenMember();
+    void exportOptionExportsLedger();
 
 private:
     // A control of the query window itself (the edit dialog inside it has
@@ -64,6 +68,19 @@ private:
     {
         TypeText(find<QLineEdit>("Edit2"), name);
         QTest::mouseClick(find<QPushButton>("BitBtn4"), Qt::LeftButton);
+    }
+
+    // A recharge of `member` through the program: one ledger row.
+    void recharge(qint64 member, const char *amount)
+    {
+        RechargeRequest r;
+        r.memberId = member;
+        r.storeId = 1;
+        r.amount = *Money::parse(QLatin1String(amount));
+        r.maker = QStringLiteral("admin");
+        r.adminId = 1;
+        r.now = t->clock.now();
+        QVERIFY(!Recharge(t->db).Run(r).refusal);
     }
 
     std::unique_ptr<TestDatabase> t;
@@ -354,6 +371,75 @@ void TestViewForm::changeElsewhereShowsAfresh()
     QCOMPARE(label("LUserWork"), QStringLiteral("50"));
     QCOMPARE(grid("DBGrid1")->rowCount(), 3);
     QCOMPARE(label("LUserCard"), QStringLiteral("1001"));
+}
+
+void TestViewForm::ledgerFollowsChosenMember()
+{
+    // Nothing chosen: the captions and no rows.
+    auto *ledger = grid("DBGrid4");
+    QCOMPARE(ledger->rowCount(), 0);
+    QCOMPARE(ledger->titles(),
+             QStringList({"序号", "时间", "类型", "单据", "操作员", "储值变动", "储值余额",
+                          "积分变动", "积分余额", "消费变动", "累计消费", "计次项目", "次数变动",
+                          "剩余次数", "卡号", "备注"}));
+    // The members' opening rows, then a recharge of 王建国.
+    SchemaSteps::OpenLedger(t->db);
+    recharge(wang, "20");
+
+    searchName(QStringLiteral("建"));
+    QCOMPARE(label("LUserName"), QStringLiteral("张建华"));
+    QCOMPARE(ledger->rowCount(), 1);
+    QCOMPARE(ledger->value(0, QStringLiteral("类型")).toString(), QStringLiteral("期初"));
+    QCOMPARE(ledger->value(0, QStringLiteral("卡号")).toString(), QStringLiteral("1002"));
+
+    // Another member picked in the list: its ledger, newest first.
+    ClickRow(grid("DBGrid3"), 1);
+    QCOMPARE(label("LUserName"), QStringLiteral("王建国"));
+    QCOMPARE(ledger->rowCount(), 2);
+    QCOMPARE(ledger->value(0, QStringLiteral("类型")).toString(), QStringLiteral("充值"));
+    QCOMPARE(ledger->value(0, QStringLiteral("储值变动")).toDouble(), 20.0);
+    QCOMPARE(ledger->value(0, QStringLiteral("储值余额")).toDouble(), 108.5);
+    QCOMPARE(ledger->value(1, QStringLiteral("类型")).toString(), QStringLiteral("期初"));
+
+    // A recharge at the till: the notice shows the new row.
+    recharge(wang, "1.5");
+    emit t->ctx.notices.memberChanged(int(wang));
+    QCOMPARE(ledger->rowCount(), 3);
+    QCOMPARE(ledger->value(0, QStringLiteral("储值余额")).toDouble(), 110.0);
+
+    // A card search chooses the member too.
+    searchCard(QStringLiteral("1003"));
+    QCOMPARE(ledger->rowCount(), 1);
+    QCOMPARE(ledger->value(0, QStringLiteral("卡号")).toString(), QStringLiteral("1003"));
+    QVERIFY(t->prompter.messages.isEmpty());
+}
+
+void TestViewForm::exportOptionExportsLedger()
+{
+    SchemaSteps::OpenLedger(t->db);
+    recharge(wang, "20");
+    recharge(wang, "-8.5");
+    searchCard(QStringLiteral("1002"));
+    find<QCheckBox>("chk_ExcelAll")->setChecked(true);
+    QTest::mouseClick(find<QPushButton>("btnExcel"), Qt::LeftButton);
+    TFrmExcelOption *option = form->excelOption();
+    QVERIFY(option && option->isVisible());
+
+    // The member chosen after the option window opened is the one exported.
+    searchCard(QStringLiteral("1001"));
+    const QString file = t->folder() + QStringLiteral("/ledger");
+    t->files.saveAnswers.enqueue(file);
+    QTest::mouseClick(option->findChild<QPushButton *>(QStringLiteral("btnLedger")),
+                      Qt::LeftButton);
+    QCOMPARE(t->prompter.messages, QStringList{QStringLiteral("成功导出3条数据!")});
+    QVERIFY(QFileInfo(file + QStringLiteral(".xls")).size() > 0);
+
+    // Closed, the query window takes the export back.
+    form->close();
+    t->prompter.clear();
+    QTest::mouseClick(option->findChild<QPushButton *>(QStringLiteral("btnLedger")),
+                      Qt::LeftButton);
+    QVERIFY(t->prompter.messages.isEmpty());
 }
 
 QTEST_MAIN(TestViewForm)

@@ -3,6 +3,7 @@
 
 #include "app/Login.h"
 #include "app/MainRules.h"
+#include "settings/TFrmLedgerCheck.h"
 #include "settings/TOptionForm.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
@@ -19,6 +20,8 @@
 #include <QSqlTableModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -117,6 +120,8 @@ private slots:
     void backupPageShowsTheSettings();
     void backupPage_data();
     void backupPage();
+    void checkLedger_data();
+    void checkLedger();
 };
 
 void TestTOptionForm::pagesInOrder()
@@ -679,6 +684,82 @@ void TestTOptionForm::backupPage()
     QCOMPARE(t.session.settings.AutoBackup, !(untick && !refused));
     QCOMPARE(t.session.settings.AutoBackupPath, storedPath);
     QCOMPARE(t.session.settings.AutoBackupKeep, storedKeep);
+}
+
+void TestTOptionForm::checkLedger_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("plant");
+    QTest::addColumn<QString>("message");  // empty: the list of differences opens
+    QTest::addColumn<QStringList>("rows"); // the list's rows, cells joined by |
+    QTest::newRow("administrator, accounts agree")
+        << "99"
+        << ""
+        << "账目核对无误：已核对8位会员、5个计次余额，储值、积分、消费和剩余次数与账户流水相符。"
+        << QStringList{};
+    QTest::newRow("administrator, two differences")
+        << "99"
+        << "UPDATE User_Info SET User_ChuZhi = 480 WHERE User_Card = '1001'; "
+           "UPDATE TblAddCardCount SET FEnabledCount = FEnabledCount + 2 WHERE FUserID = "
+           "(SELECT User_ID FROM User_Info WHERE User_Card = '1008')"
+        << ""
+        << QStringList{"1|1001|王建国|储值|480|500|-20",
+                       "8|1008|黄磊|计次「旧卡项目」剩余次数|6|4|2"};
+    QTest::newRow("sales clerk") << "1"
+                                 << "UPDATE User_Info SET User_ChuZhi = 480"
+                                 << "你不是管理员，无此权限！" << QStringList{};
+}
+
+void TestTOptionForm::checkLedger()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, plant);
+    QFETCH(QString, message);
+    QFETCH(QStringList, rows);
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.loginAs(QStringLiteral("admin"), QStringLiteral("1"), group);
+    for (const QString &sql : plant.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+        t.db.exec(sql);
+    TOptionForm form(t.ctx);
+    form.show();
+    QCOMPARE(form.btnCheckLedger->text(), QStringLiteral("账目核对"));
+    QCOMPARE(form.btnCheckLedger->isVisibleTo(&form), group == QLatin1String("99"));
+
+    QStringList shown;
+    QString summary;
+    bool closed = false;
+    if (message.isEmpty()) {
+        QTimer::singleShot(0, [&] {
+            auto *list = qobject_cast<TFrmLedgerCheck *>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            QCOMPARE(list->windowTitle(), QStringLiteral("账目核对"));
+            summary = list->lblSummary->text();
+            QTableWidget *grid = list->gridDifferences;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    cells << grid->item(r, c)->text();
+                shown << cells.join(QLatin1Char('|'));
+            }
+            QTest::mouseClick(list->btnClose, Qt::LeftButton);
+            closed = !list->isVisible();
+        });
+    }
+    // The clerk never sees the button; were it pressed, it is refused.
+    if (group == QLatin1String("99"))
+        QTest::mouseClick(form.btnCheckLedger, Qt::LeftButton);
+    else
+        form.btnCheckLedgerClick();
+    if (message.isEmpty()) {
+        QVERIFY(t.prompter.messages.isEmpty());
+        QVERIFY(closed);
+        QCOMPARE(shown, rows);
+        QCOMPARE(summary, QStringLiteral("账目核对发现2处不符（已核对8位会员、5个计次余额）。"));
+    } else {
+        QCOMPARE(t.prompter.messages, QStringList{message});
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(form.isVisible());
 }
 
 QTEST_MAIN(TestTOptionForm)
