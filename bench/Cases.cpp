@@ -19,6 +19,7 @@
 #include "data/TextRules.h"
 #include "members/Member.h"
 #include "members/MemberCard.h"
+#include "members/MemberLedger.h"
 #include "members/MemberRules.h"
 #include "products/ProductQueries.h"
 #include "reports/SalesStatistics.h"
@@ -210,6 +211,8 @@ void ReadCases(Bench &bench, const Picks &picks)
                Lines::AllRows);
     bench.List(QStringLiteral("a sale's lines"), SaleLinesSource(picks.busySale), Lines::AllRows);
     bench.List(QStringLiteral("every sale line (全部导出)"), AllSaleLinesExportSource());
+    bench.List(QStringLiteral("a member's account ledger (账户流水)"),
+               MemberLedgerSource(picks.busyMember), Lines::AllRows);
 
     Report::Group(QStringLiteral("Member sale screens (TSaleForm, TSale3Form)"));
     bench.List(QStringLiteral("brands"), SaleLists::Brands(), Lines::AllRows);
@@ -485,6 +488,15 @@ void ReadCases(Bench &bench, const Picks &picks)
     bench.List(QStringLiteral("shop names"), ReportShopNames(), Lines::AllRows);
     bench.List(QStringLiteral("operator names"), ReportOperatorNames(), Lines::AllRows);
 
+    Report::Group(QStringLiteral("Account check (TOptionForm 账目核对, memberpos-initdb --check)"));
+    bench.Plain(QStringLiteral("every member's values against the ledger (CheckLedger)"),
+                [](Database &db) {
+                    const LedgerCheck check = CheckLedger(db);
+                    if (!check.agrees())
+                        throw std::runtime_error("the accounts do not agree with the ledger");
+                    return check.members;
+                });
+
     // Every backup is checked before it takes its name; the restore checks
     // the chosen file fully and the copy made of it quickly.
     Report::Group(QStringLiteral("Backup and restore (TFrmBackupDatabase, TFrmRestoreDatabase)"));
@@ -601,6 +613,7 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
             r.memberId = member;
             r.entry = entry.entry;
             r.admin = QStringLiteral("admin");
+            r.adminId = 1;
             r.now = now;
             const RedemptionResult done = Redemption(scratch).Run(r);
             if (done.refusal)
