@@ -25,7 +25,5 @@ Check ProductsRefusal(Database &db)
 
 Check SettingsRefusal(const LoginValues &login)
 {
-    if (!login.isAdministrator())
-        return Refusal{QStringLiteral("你不是管理员，无此权限！"), QString()};
-    return std::nullopt;
+    return AdministratorRefusal(login);
 }

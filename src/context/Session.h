@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Refusal.h"
 #include "data/ShopSettings.h"
 
 #include <QString>
@@ -17,6 +18,14 @@ struct LoginValues {
     // the stored group ignored.
     bool isAdministrator() const { return MyAdminGroup.trimmed() == QLatin1String("99"); }
 };
+
+// The refusal of an administrator's action to anyone else.
+inline Check AdministratorRefusal(const LoginValues &login)
+{
+    if (!login.isAdministrator())
+        return Refusal{QStringLiteral("你不是管理员，无此权限！"), QString()};
+    return std::nullopt;
+}
 
 // The process-wide values of one run of the program.
 struct Session {

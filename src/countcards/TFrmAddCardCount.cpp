@@ -3,6 +3,7 @@
 #include "countcards/CountTopUp.h"
 #include "countcards/ServiceItems.h"
 #include "data/Lookups.h"
+#include "data/TextRules.h"
 #include "members/TFrmQueryUserInfo.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -267,15 +268,22 @@ void TFrmAddCardCount::LayoutGrids()
     }
 }
 
+std::optional<Member> TFrmAddCardCount::findCard(QString &notFound)
+{
+    const std::optional<Member> member = CountTopUp::FindCard(m_ctx.db, edtUserCard->text());
+    if (!member)
+        notFound = MissingCardMessage(m_ctx.db, CleanText(edtUserCard->text()), notFound);
+    return member;
+}
+
 void TFrmAddCardCount::btnScanClick()
 {
     std::optional<Member> member;
-    if (!Guarded(m_ctx.prompter,
-                 [&] { member = CountTopUp::FindCard(m_ctx.db, edtUserCard->text()); }))
+    QString notFound = CountTopUp::NoMemberMessage();
+    if (!Guarded(m_ctx.prompter, [&] { member = findCard(notFound); }))
         return;
     if (!member) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{CountTopUp::NoMemberMessage(), edtUserCard->objectName()});
+        ShowRefusal(m_ctx.prompter, this, Refusal{notFound, edtUserCard->objectName()});
         LayoutGrids();
         return;
     }
@@ -347,12 +355,11 @@ void TFrmAddCardCount::btnOkClick()
 
     // The member of the card box as it reads now.
     std::optional<Member> member;
-    if (!Guarded(m_ctx.prompter,
-                 [&] { member = CountTopUp::FindCard(m_ctx.db, edtUserCard->text()); }))
+    QString notFound = CountTopUp::UnknownCardMessage();
+    if (!Guarded(m_ctx.prompter, [&] { member = findCard(notFound); }))
         return;
     if (!member) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{CountTopUp::UnknownCardMessage(), edtUserCard->objectName()});
+        ShowRefusal(m_ctx.prompter, this, Refusal{notFound, edtUserCard->objectName()});
         return;
     }
 

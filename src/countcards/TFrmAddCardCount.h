@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "data/QuerySource.h"
+#include "members/Member.h"
 
 #include <QDialog>
 
@@ -62,6 +63,9 @@ private:
     // Widths and hidden id columns, after every reload of the grids.
     void LayoutGrids();
     void setDate(const QString &date);
+    // The member of the card box; when none, `notFound` becomes the
+    // replaced card's message for a replaced card's number. Throws DbError.
+    std::optional<Member> findCard(QString &notFound);
     // Another window changed a member's uses: the grids showing them reload.
     void countCardsChanged(int memberId);
 

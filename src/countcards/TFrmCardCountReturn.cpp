@@ -198,10 +198,15 @@ void TFrmCardCountReturn::btnOkClick()
     const RefundMemberKey key =
         cbSelectUser->currentIndex() == 1 ? RefundMemberKey::Name : RefundMemberKey::Card;
     std::optional<Member> found;
-    if (!Guarded(m_ctx.prompter, [&] { found = CountRefund::FindMember(m_ctx.db, key, text); }))
+    QString notFound = QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!");
+    if (!Guarded(m_ctx.prompter, [&] {
+            found = CountRefund::FindMember(m_ctx.db, key, text);
+            if (!found && key == RefundMemberKey::Card)
+                notFound = MissingCardMessage(m_ctx.db, text, notFound);
+        }))
         return;
     if (!found) {
-        m_ctx.prompter.information(QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!"));
+        m_ctx.prompter.information(notFound);
         // The member shown before is forgotten with the labels.
         m_member.reset();
         MemberInfo->Clear();

@@ -285,12 +285,17 @@ void TFrmCountCardSale::btnOkClick()
         return;
     }
     std::optional<Member> found;
-    if (!Guarded(m_ctx.prompter, [&] { found = LoadOnlyMemberByCard(m_ctx.db, card); }))
+    QString notFound = QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!");
+    if (!Guarded(m_ctx.prompter, [&] {
+            found = LoadOnlyMemberByCard(m_ctx.db, card);
+            if (!found)
+                notFound = MissingCardMessage(m_ctx.db, card, notFound);
+        }))
         return;
     if (!found) {
-        // No such card, or one held by two members: nobody is loaded, and a
-        // member shown before is forgotten.
-        m_ctx.prompter.information(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"));
+        // No such card, a replaced card, or one held by two members: nobody
+        // is loaded, and a member shown before is forgotten.
+        m_ctx.prompter.information(notFound);
         ClearMember();
         ShowBalances(CountConsumption::EmptyBalances());
         FocusControl(this, edtUserCard->objectName());

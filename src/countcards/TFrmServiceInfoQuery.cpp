@@ -1,5 +1,7 @@
 #include "countcards/TFrmServiceInfoQuery.h"
 
+#include "data/Lookups.h"
+#include "members/Member.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 
@@ -179,13 +181,23 @@ void TFrmServiceInfoQuery::btnResultClick()
         layoutGrids();
         return;
     }
-    if (!Guarded(m_ctx.prompter, [&] { DBGrid1->setSource(m_ctx.db, *members); })) {
+    // A replaced card's number finds nobody: whoever holds the lost card
+    // sees none of its member's records.
+    QString notFound = CountRecords::NotFoundMessage();
+    bool replaced = false;
+    if (!Guarded(m_ctx.prompter, [&] {
+            replaced = !card.isEmpty() && IsReplacedCard(m_ctx.db, card);
+            if (replaced)
+                notFound = ReplacedCardMessage;
+            else
+                DBGrid1->setSource(m_ctx.db, *members);
+        })) {
         layoutGrids();
         return;
     }
-    if (DBGrid1->rowCount() == 0) {
+    if (replaced || DBGrid1->rowCount() == 0) {
         m_memberId.reset();
-        m_ctx.prompter.information(CountRecords::NotFoundMessage());
+        m_ctx.prompter.information(notFound);
         load(DBGrid1, CountRecords::EmptyMembers(false));
         load(DBGrid2, CountRecords::EmptyBalances());
         showHistory(history, CountRecords::EmptyHistory(history));

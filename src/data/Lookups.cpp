@@ -1,6 +1,7 @@
 #include "data/Lookups.h"
 
 #include "data/Database.h"
+#include "data/TextRules.h"
 
 #include <QRegularExpression>
 
@@ -30,6 +31,17 @@ int CountByName(Database &db, const QString &table, const QString &nameColumn, c
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                             .arg(identifier(table), identifier(nameColumn));
     return db.scalar(sql, {value}, 0).toInt();
+}
+
+bool IsReplacedCard(Database &db, const QString &card)
+{
+    // A member without a card number has no card to lose.
+    if (card.isEmpty())
+        return false;
+    return db
+        .exec(QStringLiteral("SELECT 1 FROM TblCardReplace WHERE FOldCard = ? LIMIT 1"),
+              {NotNullText(card)})
+        .next();
 }
 
 int GetBrandID(Database &db, const QString &name)
@@ -76,6 +88,8 @@ int GetAdminID(Database &db, const QString &name)
 
 int GetUserIDByCard(Database &db, const QString &card)
 {
+    if (IsReplacedCard(db, card))
+        return 0;
     return GetObjID(db, QStringLiteral("User_Info"), QStringLiteral("User_Card"), card,
                     QStringLiteral("User_ID"));
 }

@@ -18,10 +18,17 @@ int GetProSortID(Database &db, const QString &name);
 int GetStoreID(Database &db, const QString &name);
 int GetDaoGouID(Database &db, const QString &name);
 int GetAdminID(Database &db, const QString &name);
+// The member holding that card number, or 0 when none does or when the
+// number is a replaced (lost) card's (IsReplacedCard).
 int GetUserIDByCard(Database &db, const QString &card);
 int GetUserIDByName(Database &db, const QString &name);
 int GetServiceIDByName(Database &db, const QString &name);
 int GetServiceIDByCard(Database &db, const QString &card);
+
+// True when `card` is the number a member's lost card had before it was
+// replaced (TblCardReplace): a number refused wherever a card is typed and
+// never issued again. Throws DbError.
+bool IsReplacedCard(Database &db, const QString &card);
 
 // Counts the rows whose name column equals the value: checkouts use it to
 // refuse a name that does not resolve to exactly one row.

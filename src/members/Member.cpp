@@ -1,6 +1,7 @@
 #include "members/Member.h"
 
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 
 #include <QSqlRecord>
@@ -81,8 +82,22 @@ QString MemberFieldText(const Member &m, MemberField field)
     return QString();
 }
 
+Check ReplacedCardRefusal(Database &db, const QString &card, const QString &focus)
+{
+    if (!IsReplacedCard(db, card))
+        return std::nullopt;
+    return Refusal{ReplacedCardMessage, focus};
+}
+
+QString MissingCardMessage(Database &db, const QString &card, const QString &notFound)
+{
+    return IsReplacedCard(db, card) ? ReplacedCardMessage : notFound;
+}
+
 std::optional<Member> LoadMemberByCard(Database &db, const QString &card)
 {
+    if (IsReplacedCard(db, card))
+        return std::nullopt;
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT * FROM User_Info WHERE User_Card = ? ORDER BY User_ID LIMIT 1"),
         {card});
@@ -93,6 +108,8 @@ std::optional<Member> LoadMemberByCard(Database &db, const QString &card)
 
 std::optional<Member> LoadOnlyMemberByCard(Database &db, const QString &card)
 {
+    if (IsReplacedCard(db, card))
+        return std::nullopt;
     // Two rows at most tell "exactly one" from "more than one".
     QSqlQuery q =
         db.exec(QStringLiteral("SELECT * FROM User_Info WHERE User_Card = ? LIMIT 2"), {card});

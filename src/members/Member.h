@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/Refusal.h"
 
 #include <QString>
 #include <optional>
@@ -56,12 +57,26 @@ enum class MemberField {
 // A field as a label shows it: numbers in their shortest decimal form.
 QString MemberFieldText(const Member &member, MemberField field);
 
+// What every window says of a typed card that was lost and replaced. It
+// never names the new number: whoever found the old card must not learn it.
+inline const QString ReplacedCardMessage = QStringLiteral("该卡已挂失补卡作废，不能使用！");
+
+// The refusal of a typed card that is a replaced (lost) card's number,
+// focusing the control `focus`; nothing for any other card. The lookups
+// below find no member by such a number; a window that found none asks
+// here which message to show. Throws DbError.
+Check ReplacedCardRefusal(Database &db, const QString &card, const QString &focus = QString());
+// What a window says of a typed card that found no member: the replaced
+// card's message for a replaced card's number, else `notFound`. Throws
+// DbError.
+QString MissingCardMessage(Database &db, const QString &card, const QString &notFound);
+
 // The member with that id; nothing when there is none. Throws DbError.
 std::optional<Member> LoadMember(Database &db, qint64 id);
 // The first member (lowest id) holding that card number exactly; nothing
-// when none does. Throws DbError.
+// when none does or when the number is a replaced card's. Throws DbError.
 std::optional<Member> LoadMemberByCard(Database &db, const QString &card);
-// The one member holding that card number exactly; nothing when none does
-// or when two members hold it (a card of two members belongs to neither).
-// Throws DbError.
+// The one member holding that card number exactly; nothing when none does,
+// when two members hold it (a card of two members belongs to neither) or
+// when the number is a replaced card's. Throws DbError.
 std::optional<Member> LoadOnlyMemberByCard(Database &db, const QString &card);

@@ -42,7 +42,9 @@ CardCheckResult Check(Database &db, const QString &typed, const QDateTime &now, 
     }
     const std::optional<Member> m = LoadMemberByCard(db, card);
     if (!m) {
-        result.refusal = CardRefusal("没有找到该用户");
+        result.refusal = ReplacedCardRefusal(db, card, QStringLiteral("UserCard"));
+        if (!result.refusal)
+            result.refusal = CardRefusal("没有找到该用户");
         return result;
     }
     if (m->locked()) {

@@ -27,8 +27,9 @@ namespace MemberCard
 {
 
 // Checks a card as the sale screens do: typed text trimmed and quote-
-// replaced; refused when empty, unknown, locked, or expired (a card valid
-// until today is expired from midnight on). Throws DbError.
+// replaced; refused when empty, unknown, a replaced (lost) card's number,
+// locked, or expired (a card valid until today is expired from midnight
+// on). Throws DbError.
 CardCheckResult Check(Database &db, const QString &typed, const QDateTime &now,
                       SaleScreenKind kind);
 

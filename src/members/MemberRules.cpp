@@ -2,6 +2,7 @@
 
 #include "context/AppInfo.h"
 #include "data/Database.h"
+#include "data/Lookups.h"
 #include "data/TextRules.h"
 #include "data/TextSearch.h"
 
@@ -42,6 +43,14 @@ bool CardHeldByOther(Database &db, const QString &card, qint64 exceptId)
         .scalar(QStringLiteral("SELECT 1 FROM User_Info WHERE User_Card = ? AND User_ID <> ? "
                                "LIMIT 1"),
                 {card, exceptId})
+        .isValid();
+}
+
+bool HoldsCard(Database &db, qint64 userId, const QString &card)
+{
+    return db
+        .scalar(QStringLiteral("SELECT 1 FROM User_Info WHERE User_ID = ? AND User_Card = ?"),
+                {userId, card})
         .isValid();
 }
 
@@ -118,6 +127,8 @@ Check IssueCard(Database &db, const MemberFields &in, bool cardPasswords, const 
     Transaction tx(db);
     if (CardHeldByOther(db, f.card, 0))
         return Refusal{MemberText::CardTaken, QStringLiteral("UserCard")};
+    if (Check replaced = ReplacedCardRefusal(db, f.card, QStringLiteral("UserCard")))
+        return replaced;
 
     QString columns = QStringLiteral(
         "User_Card, User_Name, User_Sex, User_Brithday, User_Tel, User_Mobi, User_Address, "
@@ -189,6 +200,11 @@ Check SaveMember(Database &db, qint64 userId, const MemberFields &in, bool cardP
     Transaction tx(db);
     if (CardHeldByOther(db, f.card, userId))
         return Refusal{MemberText::CardTakenOnEdit, QStringLiteral("Edit1")};
+    // A member still holding a number that was replaced for another member
+    // (two members of one number) may be edited; no member takes one anew.
+    if (Check replaced = ReplacedCardRefusal(db, f.card, QStringLiteral("Edit1"));
+        replaced && !HoldsCard(db, userId, f.card))
+        return replaced;
 
     QString sets = QStringLiteral(
         "User_Card = ?, User_Name = ?, User_Stop = ?, User_Work = ?, User_Wenhua = ?, "
@@ -224,6 +240,8 @@ std::optional<Member> FindNewestMember(Database &db, MemberKey key, const QStrin
     QuerySource source;
     switch (key) {
     case MemberKey::Card:
+        if (IsReplacedCard(db, NotNullText(value)))
+            return std::nullopt;
         source = {select + QStringLiteral(" FROM User_Info WHERE User_Card = ? "
                                           "ORDER BY User_ID DESC"),
                   {NotNullText(value)}};

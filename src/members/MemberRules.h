@@ -26,6 +26,9 @@ struct MemberFields {
     QString confirmPassword; // the password stored
 };
 
+// The most characters a card number has: the card boxes take no more.
+constexpr int CardNumberMaxLength = 18;
+
 // Messages shared by the windows and their tests.
 namespace MemberText
 {
@@ -40,13 +43,15 @@ inline const QString AskDelete = QStringLiteral("真的要删除该用户吗？"
 } // namespace MemberText
 
 // Checks a new card (the card window's order of checks, focus names of its
-// controls) and, when nothing is refused, stores it with the database
+// controls; the number of a replaced card is refused like one in use) and,
+// when nothing is refused, stores it with the database
 // defaults for points, amounts and creation time. Throws DbError when the
 // row cannot be written (nothing is stored then).
 Check IssueCard(Database &db, const MemberFields &in, bool cardPasswords, const QDateTime &now);
 
 // Checks the edit of member `userId` (the edit dialog's order of checks and
-// focus names) and, when nothing is refused, writes it in one statement.
+// focus names; a new card number that is a replaced card's is refused) and,
+// when nothing is refused, writes it in one statement.
 // Throws DbError.
 Check SaveMember(Database &db, qint64 userId, const MemberFields &in, bool cardPasswords,
                  const QDateTime &now);
@@ -58,7 +63,8 @@ int DeleteMember(Database &db, qint64 userId);
 // How the consumption query finds the member it shows.
 enum class MemberKey { Card, Id, Name };
 // The newest member (highest User_ID) whose card equals, id equals or name
-// contains `value`; nothing when none. Throws DbError.
+// contains `value`; nothing when none (or when the card is a replaced
+// card's). Throws DbError.
 std::optional<Member> FindNewestMember(Database &db, MemberKey key, const QString &value);
 
 // A stored date text (yyyy-MM-dd, yyyy-M-d, optionally followed by a time)

@@ -48,7 +48,7 @@ TCreateCard::TCreateCard(AppContext &ctx, QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("   建   卡   "), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
 
-    UserCard = MakeLineEdit(group, "UserCard", 18);
+    UserCard = MakeLineEdit(group, "UserCard", CardNumberMaxLength);
     UserName = MakeLineEdit(group, "UserName", 20);
     UserSex = makeList(group, "UserSex", 80);
     UserYear = makeList(group, "UserYear", 70);

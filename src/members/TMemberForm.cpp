@@ -2,6 +2,7 @@
 
 #include "export/ExcelExport.h"
 #include "members/MemberRules.h"
+#include "members/TFrmReplaceCard.h"
 #include "members/TModiMemberInfo.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/NavigatorBarWidget.h"
@@ -23,7 +24,7 @@ const QList<int> WidthsAfterDelete = {50, 60, 60, 30, 50, 50, 60, 60, 50, 70, 50
 TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      m_ctx(ctx), m_editor(editor)
+      m_ctx(ctx), m_editor(editor), m_replaceDialog(new TFrmReplaceCard(ctx, this))
 {
     setObjectName(QStringLiteral("TMemberForm"));
     setWindowTitle(QStringLiteral("会员"));
@@ -48,6 +49,7 @@ TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *edit
         return b;
     };
     BtnModify = button("BtnModify", QStringLiteral("   修   改   "));
+    BtnReplaceCard = button("BtnReplaceCard", QStringLiteral("   补   卡   "));
     BtnDelete = button("BtnDelete", QStringLiteral("   删   除   "));
     BtnDelete->hide();
     btnExcel = button("btnExcel", QStringLiteral("导出EXCEL"));
@@ -61,6 +63,7 @@ TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *edit
     bottom->addWidget(CheckBox1);
     bottom->addStretch();
     bottom->addWidget(BtnModify);
+    bottom->addWidget(BtnReplaceCard);
     bottom->addWidget(BtnDelete);
     bottom->addWidget(btnExcel);
     bottom->addWidget(BtnClose);
@@ -72,14 +75,19 @@ TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *edit
 
     connect(CheckBox1, &QCheckBox::clicked, this, &TMemberForm::LoadMemberGrid);
     connect(BtnModify, &QPushButton::clicked, this, &TMemberForm::BtnModifyClick);
+    connect(BtnReplaceCard, &QPushButton::clicked, this, &TMemberForm::BtnReplaceCardClick);
     connect(BtnDelete, &QPushButton::clicked, this, &TMemberForm::BtnDeleteClick);
     connect(btnExcel, &QPushButton::clicked, this, &TMemberForm::btnExcelClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(DBGrid1, &DataGridWidget::rowActivated, this, &TMemberForm::BtnModifyClick);
-    // A member saved, issued or charged anywhere shows at once.
+    // A member saved, issued, charged or given a new card anywhere shows at
+    // once, in the list's own column widths.
     connect(&m_ctx.notices, &ChangeNotices::memberChanged, this, [this] {
         if (isVisible())
-            Guarded(m_ctx.prompter, [this] { DBGrid1->refresh(m_ctx.db); });
+            Guarded(m_ctx.prompter, [this] {
+                DBGrid1->refresh(m_ctx.db);
+                DBGrid1->setColumnWidths(ListWidths);
+            });
     });
 }
 
@@ -111,6 +119,19 @@ void TMemberForm::BtnModifyClick()
     if (id.isEmpty())
         return;
     m_editor->EditMember(id);
+}
+
+void TMemberForm::BtnReplaceCardClick()
+{
+    if (const Check refusal = AdministratorRefusal(m_ctx.session.login)) {
+        m_ctx.prompter.information(refusal->message);
+        return;
+    }
+    const QString id = DBGrid1->currentValue(QStringLiteral("序号")).toString().trimmed();
+    if (id.isEmpty())
+        return;
+    // The list shows the new card through the member notice.
+    m_replaceDialog->ReplaceCard(id.toLongLong());
 }
 
 void TMemberForm::BtnDeleteClick()

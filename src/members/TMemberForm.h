@@ -8,10 +8,12 @@ class DataGridWidget;
 class NavigatorBar;
 class QCheckBox;
 class QPushButton;
+class TFrmReplaceCard;
 class TModiMemberInfo;
 
 // 会员: every member card in a list, newest first or by amount spent; opens
-// a member for editing, exports the list, and lets administrators delete.
+// a member for editing, exports the list, and lets administrators replace a
+// lost card and delete.
 class TMemberForm : public QDialog
 {
     Q_OBJECT
@@ -23,14 +25,16 @@ public:
     DataGridWidget *DBGrid1;
     // The navigator's moves: nbFirst, nbPrior, nbNext, nbLast.
     NavigatorBar *DBNavigator1;
-    QPushButton *BtnModify, *BtnDelete, *btnExcel, *BtnClose;
+    QPushButton *BtnModify, *BtnReplaceCard, *BtnDelete, *btnExcel, *BtnClose;
     QCheckBox *CheckBox1; // 按消费金额排序
 
     TModiMemberInfo *editor() const { return m_editor; }
+    TFrmReplaceCard *replaceDialog() const { return m_replaceDialog; }
 
     void FormShow();
     void LoadMemberGrid();
     void BtnModifyClick();
+    void BtnReplaceCardClick();
     void BtnDeleteClick();
     void btnExcelClick();
 
@@ -40,4 +44,5 @@ protected:
 private:
     AppContext &m_ctx;
     TModiMemberInfo *m_editor;
+    TFrmReplaceCard *m_replaceDialog;
 };

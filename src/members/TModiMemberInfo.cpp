@@ -53,7 +53,7 @@ TModiMemberInfo::TModiMemberInfo(AppContext &ctx, QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("   修改用户信息   "), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
 
-    Edit1 = MakeLineEdit(group, "Edit1", 18);
+    Edit1 = MakeLineEdit(group, "Edit1", CardNumberMaxLength);
     Edit2 = MakeLineEdit(group, "Edit2", 20);
     ComboBox1 = new QComboBox(group);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));

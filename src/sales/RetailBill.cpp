@@ -246,14 +246,17 @@ RetailMemberLookup RetailBill::LookupMember(const QString &typedCard, const QDat
     }
     const std::optional<Member> member = LoadOnlyMemberByCard(m_db, card);
     if (!member) {
-        // A card two members hold belongs to neither: nothing is booked to
-        // the wrong member.
-        r.refusal =
-            LoadMemberByCard(m_db, card)
-                ? Refuse(
-                      QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。"),
-                      CardBox)
-                : Refuse(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox);
+        // A replaced card's number finds nobody, and a card two members
+        // hold belongs to neither: nothing is booked to the wrong member.
+        if (const Check replaced = ReplacedCardRefusal(m_db, card, CardBox))
+            r.refusal = replaced;
+        else if (LoadMemberByCard(m_db, card))
+            r.refusal =
+                Refuse(QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。"),
+                       CardBox);
+        else
+            r.refusal =
+                Refuse(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox);
         r.resetBill = true;
         return r;
     }

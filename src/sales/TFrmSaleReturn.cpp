@@ -150,10 +150,15 @@ void TFrmSaleReturn::btnOkClick()
         return;
     }
     std::optional<Member> found;
-    if (!Guarded(m_ctx.prompter, [&] { found = LoadMemberByCard(m_ctx.db, card); }))
+    QString notFound = QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!");
+    if (!Guarded(m_ctx.prompter, [&] {
+            found = LoadMemberByCard(m_ctx.db, card);
+            if (!found)
+                notFound = MissingCardMessage(m_ctx.db, card, notFound);
+        }))
         return;
     if (!found) {
-        m_ctx.prompter.information(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"));
+        m_ctx.prompter.information(notFound);
         ClearMember();
         edt_CardNo->selectAll();
         edt_CardNo->setFocus();

@@ -82,7 +82,8 @@ CardLookup Redemption::FindCard(Database &db, const QString &typed)
     }
     found.member = LoadMemberByCard(db, card);
     if (!found.member)
-        found.refusal = Refused("没有查到此用户!", "Edit1");
+        found.refusal = Refusal{MissingCardMessage(db, card, QStringLiteral("没有查到此用户!")),
+                                QStringLiteral("Edit1")};
     return found;
 }
 

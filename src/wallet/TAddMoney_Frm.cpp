@@ -225,7 +225,12 @@ void TAddMoney_Frm::BtnCardClick()
         return;
     }
     std::optional<Member> found;
-    if (!Guarded(m_ctx.prompter, [&] { found = Recharge::FindCard(m_ctx.db, card); }))
+    QString notFound = QStringLiteral("录入的卡号不正确或不存在，请重新录入!");
+    if (!Guarded(m_ctx.prompter, [&] {
+            found = Recharge::FindCard(m_ctx.db, card);
+            if (!found)
+                notFound = MissingCardMessage(m_ctx.db, card, notFound);
+        }))
         return;
     if (found) {
         m_member = found;
@@ -241,11 +246,11 @@ void TAddMoney_Frm::BtnCardClick()
         edt_AddMoney->setFocus();
         return;
     }
-    // No such card, or one held by two members: nobody is recharged. A
-    // member shown before is forgotten with it.
+    // No such card, a replaced card, or one held by two members: nobody is
+    // recharged. A member shown before is forgotten with it.
     m_member.reset();
     MemberInfo->Clear();
-    m_ctx.prompter.information(QStringLiteral("录入的卡号不正确或不存在，请重新录入!"));
+    m_ctx.prompter.information(notFound);
     edt_CardNo->setEnabled(true);
     edt_CardNo->clear();
     edt_CardNo->setFocus();
