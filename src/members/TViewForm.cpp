@@ -394,7 +394,12 @@ void TViewForm::BitBtn3Click()
     }
     const qint64 id = ShowMemberInfo(MemberKey::Card, card);
     if (id == 0) {
-        refuseSearch(QStringLiteral("没有查到此卡号!"));
+        // A lost card's number is refused as everywhere else.
+        QString message;
+        if (Guarded(m_ctx.prompter, [&] {
+                message = MissingCardMessage(m_ctx.db, card, QStringLiteral("没有查到此卡号!"));
+            }))
+            refuseSearch(message);
         return;
     }
     Edit1->clear();

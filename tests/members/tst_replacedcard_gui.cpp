@@ -4,6 +4,7 @@
 #include "countcards/TFrmServiceInfoQuery.h"
 #include "members/CardReplacement.h"
 #include "members/Member.h"
+#include "members/TViewForm.h"
 #include "sales/TFrmSaleReturn.h"
 #include "sales/TRetailScreen.h"
 #include "sales/TSale3Form.h"
@@ -52,6 +53,7 @@ enum Window {
     CountCardSale,
     CardCountReturn,
     ServiceInfoQuery,
+    ViewForm,
 };
 
 std::unique_ptr<QWidget> Open(AppContext &ctx, Window w)
@@ -79,6 +81,8 @@ std::unique_ptr<QWidget> Open(AppContext &ctx, Window w)
         return std::make_unique<TFrmCardCountReturn>(ctx);
     case ServiceInfoQuery:
         return std::make_unique<TFrmServiceInfoQuery>(ctx);
+    case ViewForm:
+        return std::make_unique<TViewForm>(ctx);
     }
     return nullptr;
 }
@@ -143,6 +147,9 @@ void TestReplacedCardWindows::windowsRefuseTheOldCard_data()
     QTest::newRow("计次查询") << int(ServiceInfoQuery) << "edt_UserCard"
                               << ""
                               << "没有找到该用户!";
+    QTest::newRow("查询") << int(ViewForm) << "Edit1"
+                          << ""
+                          << "没有查到此卡号!";
 }
 
 void TestReplacedCardWindows::windowsRefuseTheOldCard()
@@ -155,7 +162,11 @@ void TestReplacedCardWindows::windowsRefuseTheOldCard()
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    auto *cardBox = form->findChild<QLineEdit *>(box);
+    // The window's own box, not one of a dialog it keeps.
+    QLineEdit *cardBox = nullptr;
+    for (QLineEdit *e : form->findChildren<QLineEdit *>(box))
+        if (e->window() == form.get())
+            cardBox = e;
     QVERIFY(cardBox);
     const auto typeCard = [&](const QString &card) {
         t->prompter.clear();
