@@ -23,21 +23,10 @@
 namespace
 {
 
-bool Xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-void Type(const QString &text)
-{
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-             QStringLiteral("--"), text});
-}
-
-void Key(const QString &key)
-{
-    Xdotool({QStringLiteral("key"), key});
-}
+using XvfbSession::Key;
+using XvfbSession::Type;
+using XvfbSession::WaitFor;
+using XvfbSession::Xdotool;
 
 // Presses Enter in each of the next `boxes` message boxes, once the box
 // has the keyboard.
@@ -58,18 +47,6 @@ void CloseWithEnter(int boxes)
         }
     });
     timer->start(50);
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 // Runs inside the X session (QT_QPA_PLATFORM=xcb): exit code 0 when both

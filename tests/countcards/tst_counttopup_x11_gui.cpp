@@ -27,34 +27,10 @@ using namespace TopUpFixture;
 namespace
 {
 
-bool Xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-void Type(const QString &text)
-{
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-             QStringLiteral("--"), text});
-}
-
-void Key(const QString &key, int times = 1)
-{
-    for (int i = 0; i < times; ++i)
-        Xdotool({QStringLiteral("key"), key});
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using XvfbSession::Key;
+using XvfbSession::Type;
+using XvfbSession::WaitFor;
+using XvfbSession::Xdotool;
 
 // Presses Enter in the next message box once it has the keyboard.
 void CloseWithEnter()

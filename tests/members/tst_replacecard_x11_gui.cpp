@@ -24,33 +24,10 @@
 namespace
 {
 
-bool Xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-void Type(const QString &text)
-{
-    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
-             QStringLiteral("--"), text});
-}
-
-void Key(const QString &key)
-{
-    Xdotool({QStringLiteral("key"), key});
-}
-
-bool WaitFor(const std::function<bool()> &done, int ms = 8000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
+using XvfbSession::Key;
+using XvfbSession::Type;
+using XvfbSession::WaitFor;
+using XvfbSession::Xdotool;
 
 // Runs inside the X session: exit code 0 when the card was replaced with
 // the keyboard alone.

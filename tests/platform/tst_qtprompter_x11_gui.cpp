@@ -16,10 +16,7 @@
 namespace
 {
 
-bool Xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
+using XvfbSession::Xdotool;
 
 // Runs inside the X session (QT_QPA_PLATFORM=xcb): exit code 0 when the
 // typed keys arrived.

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+#include <functional>
 
 // Tests that need a real X display (keyboard focus, message boxes closed
 // with real keys) run their work in a second copy of the test executable,
@@ -52,6 +53,39 @@ inline void Run(int firstDisplay, int timeoutMs = 60000)
     xvfb.waitForFinished(5000);
     QVERIFY2(finished, "the work on the display did not end");
     QCOMPARE(session.exitCode(), 0);
+}
+
+// Runs xdotool with `args` on the display; true when it succeeded.
+inline bool Xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// Types `text` as real key presses, as a scanner or the operator would.
+inline void Type(const QString &text)
+{
+    Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+             QStringLiteral("--"), text});
+}
+
+// Presses `key` (an xdotool key name such as "Return") `times` times.
+inline void Key(const QString &key, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        Xdotool({QStringLiteral("key"), key});
+}
+
+// Runs the event loop until `done` holds; false when it did not within `ms`.
+inline bool WaitFor(const std::function<bool()> &done, int ms = 8000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 // Waits while the operator's keys (`keys`, a shell running xdotool) arrive,
