@@ -60,7 +60,9 @@ TFrmLedgerCheck::TFrmLedgerCheck(const LedgerCheck &check, QWidget *parent)
 
     btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    // Enter closes the list, wherever the focus is.
+    btnClose->setDefault(true);
+    btnClose->setFocus();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(btnClose);

@@ -741,7 +741,11 @@ void TestTOptionForm::checkLedger()
                     cells << grid->item(r, c)->text();
                 shown << cells.join(QLatin1Char('|'));
             }
-            QTest::mouseClick(list->btnClose, Qt::LeftButton);
+            // Enter closes it, as the operator would.
+            QVERIFY(QTest::qWaitForWindowActive(list));
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && focused->window() == list);
+            QTest::keyClick(focused, Qt::Key_Return);
             closed = !list->isVisible();
         });
     }
