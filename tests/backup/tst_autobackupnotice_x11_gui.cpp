@@ -46,12 +46,8 @@ int RunOnDisplay(int argc, char *argv[])
     int entered = 0;
     QObject::connect(scan, &QLineEdit::returnPressed, [&entered] { ++entered; });
     sale.resize(400, 100);
-    sale.show();
-    sale.activateWindow();
-    if (!QTest::qWaitForWindowActive(&sale, 5000)) {
-        qWarning("the sale screen never became active");
+    if (!XvfbSession::ShowActive(sale, "the sale screen"))
         return 3;
-    }
     scan->setFocus();
 
     QProcess scanner;

@@ -60,12 +60,8 @@ int RunOnDisplay(int argc, char *argv[])
     QtPrompter prompter;
     AppContext ctx(t.db, t.session, prompter, t.clock, t.files, t.urls);
     TFrmCountCardSale form(ctx);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form, 5000)) {
-        qWarning("the window never became active");
+    if (!XvfbSession::ShowActive(form, "the window"))
         return 3;
-    }
     auto *code = form.findChild<QLineEdit *>(QStringLiteral("edtServiceCard"));
     auto *count = form.findChild<QLineEdit *>(QStringLiteral("edtSaleCount"));
     auto *person = form.findChild<QComboBox *>(QStringLiteral("cbSalePerson"));

@@ -58,12 +58,8 @@ int RunOnDisplay(int argc, char *argv[])
     QtPrompter prompter;
     AppContext ctx(t.db, t.session, prompter, t.clock, t.files, t.urls);
     TFrmAddCardCount form(ctx);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form, 5000)) {
-        qWarning("the window never became active");
+    if (!XvfbSession::ShowActive(form, "the window"))
         return 3;
-    }
     auto *card = form.findChild<QLineEdit *>(QStringLiteral("edtUserCard"));
     auto *items = form.findChild<QComboBox *>(QStringLiteral("cbServiceName"));
     auto *count = form.findChild<QLineEdit *>(QStringLiteral("edtAddCount"));

@@ -39,12 +39,8 @@ int RunOnDisplay(int argc, char *argv[])
     QtPrompter prompter;
     AppContext ctx(t.db, t.session, prompter, t.clock, t.files, t.urls);
     TMemberForm list(ctx);
-    list.show();
-    list.activateWindow();
-    if (!QTest::qWaitForWindowActive(&list, 5000)) {
-        qWarning("the member list never became active");
+    if (!XvfbSession::ShowActive(list, "the member list"))
         return 3;
-    }
     auto *grid = list.findChild<DataGridWidget *>(QStringLiteral("DBGrid1"));
     ClickRow(grid, 0); // the newest card, 1008 黄磊
     const qint64 member = grid->currentValue(QStringLiteral("序号")).toLongLong();

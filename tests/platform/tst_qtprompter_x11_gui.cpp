@@ -29,12 +29,8 @@ int RunOnDisplay(int argc, char *argv[])
     auto *layout = new QVBoxLayout(&dialog);
     layout->addWidget(edit);
     layout->addWidget(other);
-    dialog.show();
-    dialog.activateWindow();
-    if (!QTest::qWaitForWindowActive(&dialog, 5000)) {
-        qWarning("the dialog never became active");
+    if (!XvfbSession::ShowActive(dialog, "the dialog"))
         return 3;
-    }
     other->setFocus();
 
     QtPrompter prompter;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QWidget>
 #include <QtTest>
 #include <functional>
 
@@ -73,6 +74,18 @@ inline void Key(const QString &key, int times = 1)
 {
     for (int i = 0; i < times; ++i)
         Xdotool({QStringLiteral("key"), key});
+}
+
+// Shows `window` and waits until it has the keyboard; false (with `what`
+// named in a warning) when it never does.
+inline bool ShowActive(QWidget &window, const char *what)
+{
+    window.show();
+    window.activateWindow();
+    if (QTest::qWaitForWindowActive(&window, 5000))
+        return true;
+    qWarning("%s never became active", what);
+    return false;
 }
 
 // Runs the event loop until `done` holds; false when it did not within `ms`.

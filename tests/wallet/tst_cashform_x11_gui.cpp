@@ -30,12 +30,8 @@ int RunOnDisplay(int argc, char *argv[])
     QtPrompter prompter;
     AppContext ctx(t.db, t.session, prompter, t.clock, t.files, t.urls);
     TCashForm form(ctx);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form, 5000)) {
-        qWarning("the window never became active");
+    if (!XvfbSession::ShowActive(form, "the window"))
         return 3;
-    }
 
     // The operator's keys, with the pauses of a person; the boxes open and
     // close in between.

@@ -65,12 +65,8 @@ int RunOnDisplay(int argc, char *argv[])
     QtPrompter prompter;
     AppContext ctx(t.db, t.session, prompter, t.clock, t.files, t.urls);
     TAddMoney_Frm form(ctx);
-    form.show();
-    form.activateWindow();
-    if (!QTest::qWaitForWindowActive(&form, 5000)) {
-        qWarning("the window never became active");
+    if (!XvfbSession::ShowActive(form, "the window"))
         return 3;
-    }
     auto *card = form.findChild<QLineEdit *>(QStringLiteral("edt_CardNo"));
     auto *amount = form.findChild<QLineEdit *>(QStringLiteral("edt_AddMoney"));
 
