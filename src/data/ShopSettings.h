@@ -4,6 +4,27 @@
 
 class Database;
 
+// Where receipts go: the system's printing (a driver, CUPS or a PDF), or the
+// receipt printer spoken to directly in its own commands, over the network
+// or through a local port (a USB printer's device file or a serial port).
+enum class ReceiptTarget { System = 0, Network = 1, LocalPort = 2 };
+
+// How a receipt printer with a cutter ends a receipt.
+enum class PaperCut { None = 0, Full = 1, Partial = 2 };
+
+// The receipt printer of the settings row (FPrinter*, FCashDrawer).
+struct ReceiptPrinterSettings {
+    ReceiptTarget target = ReceiptTarget::System;
+    QString host;                                    // a network printer's address
+    int port = 9100;                                 // and its port
+    QString device = QStringLiteral("/dev/usb/lp0"); // a local port's device file
+    int baud = 9600;                                 // the speed, when the device is a serial port
+    PaperCut cut = PaperCut::Partial;
+    bool cashDrawer = false; // open the drawer after a sale that took cash
+
+    bool direct() const { return target != ReceiptTarget::System; }
+};
+
 // The shop's settings row (DataSeting) as the running program holds it.
 // FFloatNum is held negated: it is the decimal exponent of the sale
 // screens' rounding (-2 keeps two decimals).
@@ -26,6 +47,7 @@ struct ShopSettings {
     bool AutoBackup = true;
     QString AutoBackupPath;
     int AutoBackupKeep = 7;
+    ReceiptPrinterSettings Printer;
 
     // Reads the settings row into this record. Without a row the values
     // stay as they were and false is returned. Throws DbError when the

@@ -159,3 +159,8 @@ bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
 {
     return printCopies(ctx, saleId, copies, ReceiptKind::ThirdModel, figures);
 }
+
+std::optional<QString> PrintTestReceipt(AppContext &, const ReceiptPrinterSettings &, ReceiptPaper)
+{
+    return QStringLiteral("未完成");
+}

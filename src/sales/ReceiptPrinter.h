@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/ShopSettings.h"
 #include "platform/ReceiptOutput.h"
 #include "sales/ReceiptLayout.h"
 
 #include <QString>
+#include <optional>
 
 struct AppContext;
 class QPainter;
@@ -47,3 +49,9 @@ bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptF
 // cash lines, no footer; `figures.cardNo` and `figures.total` are printed.
 bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
                             const ReceiptFigures &figures);
+
+// Prints a short test receipt on `printer` (the print page's values, saved or
+// not) on `paper`: the shop's title, the printer, the paper's columns and a
+// line of Chinese. Returns nothing when it was printed, else the reason.
+std::optional<QString> PrintTestReceipt(AppContext &ctx, const ReceiptPrinterSettings &printer,
+                                        ReceiptPaper paper);
