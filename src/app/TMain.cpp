@@ -18,6 +18,7 @@
 #include "members/TViewForm.h"
 #include "products/TFPro2.h"
 #include "reports/TFTongji.h"
+#include "sales/ReceiptPrinter.h"
 #include "sales/TFrmSaleReturn.h"
 #include "sales/TRetailScreen.h"
 #include "sales/TSale3Form.h"
@@ -228,6 +229,7 @@ void TMain::buildMenu()
     item(QStringLiteral("MnuProducts"), QStringLiteral("【产品】"), &TMain::BtnProductsClick);
     item(QStringLiteral("MnuStatistics"), QStringLiteral("【统计】"), &TMain::BtnStatisticsClick);
     item(QStringLiteral("MnuSetting"), QStringLiteral("【设置】"), &TMain::BtnSettingClick);
+    item(QStringLiteral("MnuOpenDrawer"), QStringLiteral("【开钱箱】"), &TMain::MnuOpenDrawerClick);
     item(QStringLiteral("MnuModiPwd"), QStringLiteral("【修改密码】"), &TMain::BtnModiPwdClick);
 
     auto *about = new QMenu(QStringLiteral("【关于】"), bar);
@@ -396,6 +398,16 @@ void TMain::BtnStatisticsClick()
     // A fresh statistics window for every opening.
     TFTongji form(m_ctx, this);
     form.exec();
+}
+
+void TMain::MnuOpenDrawerClick()
+{
+    if (const Check refusal = AdministratorRefusal(m_ctx.session.login)) {
+        m_ctx.prompter.information(refusal->message);
+        return;
+    }
+    if (const std::optional<QString> failure = OpenCashDrawer(m_ctx))
+        m_ctx.prompter.information(CashDrawerErrorText() + QLatin1Char('\n') + *failure);
 }
 
 void TMain::BtnSettingClick()

@@ -64,6 +64,8 @@ public:
     void BtnProductsClick();
     void BtnStatisticsClick();
     void BtnSettingClick();
+    // 【开钱箱】: opens the cash drawer without a sale (administrators only).
+    void MnuOpenDrawerClick();
     void btnBackupClick();
     // 恢复: administrators put a backup back; then everyone logs in again.
     void btnRestoreClick();

@@ -1,12 +1,12 @@
 #include "countcards/TFrmCardCountStatics.h"
 
+#include "widgets/BusyCursor.h"
 #include "widgets/CriteriaBarWidget.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 #include "widgets/GridPanelWidget.h"
 #include "widgets/NavigatorBarWidget.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -23,16 +23,6 @@ using CountStatistics::Mode;
 
 namespace
 {
-
-// The wait cursor while the figures are computed.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // The id of the entry chosen; 0 for 全部 (the first entry) or no entry.
 qint64 ChosenId(const QComboBox *box)

@@ -41,5 +41,9 @@ std::optional<double> ParseNumber(const QString &text);
 // A number typed into a box that takes only digits and points: nothing
 // when any other character (a blank, a sign, an exponent) is in it.
 std::optional<double> ParseTypedNumber(const QString &text);
+// The columns a text takes on a receipt printer, which is also its length
+// in the printer's Chinese code page: one per ASCII character, two per
+// other character.
+int ReceiptColumns(const QString &text);
 // A date and time as every table stores it: "yyyy-MM-dd HH:mm:ss".
 QString StampText(const QDateTime &at);

@@ -13,6 +13,9 @@ struct ReceiptLine {
     int pointSize = 9;
     bool bold = false;
     int y = 0;
+    // The receipt's last line, a dot that only marks where to tear the paper
+    // off; a printer with a cutter leaves it out and cuts there instead.
+    bool endMark = false;
 
     bool operator==(const ReceiptLine &) const = default;
 };

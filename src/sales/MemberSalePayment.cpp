@@ -32,10 +32,11 @@ void MemberSalePayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId
     emit m_ctx.notices.memberChanged(int(m_request.memberId));
     int copies = 0;
     Guarded(m_ctx.prompter, [&] { copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings); });
-    if (copies <= 0)
+    const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.cash);
+    if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     PrintSaleReceipt(m_ctx, saleId, copies,
-                     PaidReceiptFigures(m_card, TotalText(m_request.bill.amount), amounts));
+                     PaidReceiptFigures(m_card, TotalText(m_request.bill.amount), amounts), drawer);
 }
 
 QString MemberSalePayment::SuccessMessage() const

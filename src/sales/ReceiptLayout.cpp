@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/ShopSettings.h"
 #include "data/TextRules.h"
+#include "printing/EscPos.h"
 
 #include <algorithm>
 
@@ -36,10 +37,7 @@ public:
 
 int ReceiptLayout::byteLength(const QString &text)
 {
-    int n = 0;
-    for (const QChar c : text)
-        n += c.unicode() < 0x80 ? 1 : 2;
-    return n;
+    return ReceiptColumns(text);
 }
 
 QString ReceiptLayout::add0(int width, qint64 value)
@@ -159,9 +157,45 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
                                 : QStringLiteral("百纳会员管理软件提供技术支持");
     w.put(next + 30, lead + support);
     w.put(next + 330, EndLine);
+    w.lines.last().endMark = true;
 
     ReceiptPage page;
     page.paperWidthMm = paper == ReceiptPaper::Mm80 ? 80 : 58;
+    page.lines = w.lines;
+    return page;
+}
+
+ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
+                                    const QStringList &details, const QDateTime &at)
+{
+    const int width = paper == ReceiptPaper::Mm80 ? 80 : 58;
+    const int columns = EscPos::Columns(width);
+    PageWriter w;
+    w.put(0, Stars, Kaiti);
+    w.put(30, QStringLiteral("打印测试"), Kaiti, 12, true);
+    w.put(90, Stars, Kaiti);
+    int y = 120;
+    for (const QString &line : QStringList{title} + details) {
+        if (line.trimmed().isEmpty())
+            continue;
+        w.put(y, line);
+        y += 30;
+    }
+    QString ruler;
+    for (int i = 1; i <= columns; ++i)
+        ruler += QChar(u'0' + i % 10);
+    const QString chinese = QStringLiteral("中文汉字打印整行测试");
+    QString chineseLine;
+    for (int i = 0; i < columns / 2; ++i)
+        chineseLine += chinese[i % chinese.size()];
+    w.put(y, ruler);
+    w.put(y + 30, chineseLine);
+    w.put(y + 60, QStringLiteral("时间：") + timeText(at));
+    w.put(y + 360, EndLine);
+    w.lines.last().endMark = true;
+
+    ReceiptPage page;
+    page.paperWidthMm = width;
     page.lines = w.lines;
     return page;
 }

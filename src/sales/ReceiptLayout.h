@@ -78,6 +78,12 @@ public:
     static ReceiptPage lines(ReceiptKind kind, ReceiptPaper paper, const ReceiptSale &sale,
                              const ReceiptInputs &inputs);
 
+    // The test receipt of the settings dialog: a heading, the shop's title,
+    // the `details` (which printer, which paper), a ruler of digits and a
+    // line of Chinese as wide as the printer's line, and the time.
+    static ReceiptPage testPage(ReceiptPaper paper, const QString &title,
+                                const QStringList &details, const QDateTime &at);
+
     // The date and time line's value ("2024/3/5 9:07:02").
     static QString timeText(const QDateTime &at);
 };

@@ -2,7 +2,11 @@
 
 #include "context/AppContext.h"
 #include "data/Database.h"
+#include "printing/EscPos.h"
+#include "printing/PrinterPort.h"
+#include "widgets/BusyCursor.h"
 
+#include <QDebug>
 #include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
@@ -53,22 +57,29 @@ bool printOnce(AppContext &ctx, const ReceiptPage &page)
     return printer.printReceipt(page);
 }
 
-bool printCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
-                 const ReceiptFigures &figures)
+ReceiptPage salePage(AppContext &ctx, qint64 saleId, ReceiptKind kind,
+                     const ReceiptFigures &figures)
+{
+    const ShopSettings &s = ctx.session.settings;
+    ReceiptInputs inputs;
+    inputs.figures = figures;
+    inputs.title = s.Biaoti;
+    inputs.footer = {s.piaowei1, s.piaowei2, s.piaowei3, s.piaowei4, s.piaowei5};
+    inputs.operatorId = ctx.session.login.MyAdminID;
+    inputs.printedAt = ctx.clock.now();
+    return ReceiptLayout::lines(kind, ReceiptPaperFor(s), ReceiptSale::load(ctx.db, saleId),
+                                inputs);
+}
+
+// One copy at a time through the system's printing.
+bool printCopiesOnSystem(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
+                         const ReceiptFigures &figures)
 {
     bool allPrinted = true;
     for (int i = 0; i < copies; ++i) {
         bool printed = false;
         try {
-            const ShopSettings &s = ctx.session.settings;
-            ReceiptInputs inputs;
-            inputs.figures = figures;
-            inputs.title = s.Biaoti;
-            inputs.footer = {s.piaowei1, s.piaowei2, s.piaowei3, s.piaowei4, s.piaowei5};
-            inputs.operatorId = ctx.session.login.MyAdminID;
-            inputs.printedAt = ctx.clock.now();
-            const ReceiptSale sale = ReceiptSale::load(ctx.db, saleId);
-            printed = printOnce(ctx, ReceiptLayout::lines(kind, ReceiptPaperFor(s), sale, inputs));
+            printed = printOnce(ctx, salePage(ctx, saleId, kind, figures));
         } catch (const DbError &) {
             printed = false;
         }
@@ -78,6 +89,74 @@ bool printCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
         }
     }
     return allPrinted;
+}
+
+std::optional<QString> sendJob(const ReceiptPrinterSettings &printer, const QByteArray &job)
+{
+    const BusyCursor busy;
+    const std::optional<QString> failure = SendToPrinter(printer, job);
+    if (failure)
+        qWarning().noquote() << "receipt printer:" << *failure;
+    return failure;
+}
+
+// Every copy in one job to the receipt printer spoken to directly.
+bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
+                       const ReceiptFigures &figures, CashDrawer drawer)
+{
+    const ReceiptPrinterSettings &printer = ctx.session.settings.Printer;
+    const bool kick = drawer == CashDrawer::Open;
+    if (copies < 1) {
+        if (!kick)
+            return true;
+        if (!sendJob(printer, EscPos::DrawerOnly()))
+            return true;
+        ctx.prompter.information(CashDrawerErrorText());
+        return false;
+    }
+    QList<ReceiptPage> pages;
+    try {
+        pages.fill(salePage(ctx, saleId, kind, figures), copies);
+    } catch (const DbError &) {
+        // The sale cannot be read back: the drawer still opens for the cash.
+        if (kick)
+            sendJob(printer, EscPos::DrawerOnly());
+        ctx.prompter.information(ReceiptPrintErrorText());
+        return false;
+    }
+    if (!sendJob(printer, EscPos::Receipts(pages, printer.cut, kick)))
+        return true;
+    ctx.prompter.information(ReceiptPrintErrorText());
+    return false;
+}
+
+bool printCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
+                 const ReceiptFigures &figures, CashDrawer drawer)
+{
+    if (ctx.session.settings.Printer.direct())
+        return printCopiesDirect(ctx, saleId, copies, kind, figures, drawer);
+    return printCopiesOnSystem(ctx, saleId, copies, kind, figures);
+}
+
+QString printerText(const ReceiptPrinterSettings &printer)
+{
+    switch (printer.target) {
+    case ReceiptTarget::Network:
+        return QStringLiteral("打印机：网络打印机 %1:%2").arg(printer.host).arg(printer.port);
+    case ReceiptTarget::LocalPort:
+        return QStringLiteral("打印机：本地端口 %1").arg(printer.device);
+    case ReceiptTarget::System:
+        break;
+    }
+    return QStringLiteral("打印机：系统打印机");
+}
+
+QString paperText(const ReceiptPrinterSettings &printer, ReceiptPaper paper)
+{
+    const int width = paper == ReceiptPaper::Mm80 ? 80 : 58;
+    if (!printer.direct())
+        return QStringLiteral("纸宽：%1毫米").arg(width);
+    return QStringLiteral("纸宽：%1毫米，每行%2列").arg(width).arg(EscPos::Columns(width));
 }
 
 } // namespace
@@ -138,6 +217,18 @@ QString ReceiptPrintErrorText()
     return QStringLiteral("打印小票错误，请查看小票打印机设置！");
 }
 
+QString CashDrawerErrorText()
+{
+    return QStringLiteral("打开钱箱错误，请查看小票打印机设置！");
+}
+
+CashDrawer DrawerAfterSale(const ShopSettings &settings, const Money &cash)
+{
+    const bool open = settings.Printer.direct() && settings.Printer.cashDrawer && !cash.isZero() &&
+                      !cash.isNegative();
+    return open ? CashDrawer::Open : CashDrawer::Keep;
+}
+
 bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies)
 {
     ReceiptFigures figures;
@@ -146,21 +237,39 @@ bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies)
     } catch (const DbError &) {
         // The copies below fail the same way and say so.
     }
-    return printCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures);
+    return printCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures, CashDrawer::Keep);
 }
 
-bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptFigures &figures)
+bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptFigures &figures,
+                      CashDrawer drawer)
 {
-    return printCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures);
+    return printCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures, drawer);
 }
 
 bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
-                            const ReceiptFigures &figures)
+                            const ReceiptFigures &figures, CashDrawer drawer)
 {
-    return printCopies(ctx, saleId, copies, ReceiptKind::ThirdModel, figures);
+    return printCopies(ctx, saleId, copies, ReceiptKind::ThirdModel, figures, drawer);
 }
 
-std::optional<QString> PrintTestReceipt(AppContext &, const ReceiptPrinterSettings &, ReceiptPaper)
+std::optional<QString> OpenCashDrawer(AppContext &ctx)
 {
-    return QStringLiteral("未完成");
+    const ReceiptPrinterSettings &printer = ctx.session.settings.Printer;
+    if (!printer.direct())
+        return QStringLiteral("系统打印机不能打开钱箱，请在设置中选择网络打印机或本地端口。");
+    return sendJob(printer, EscPos::DrawerOnly());
+}
+
+std::optional<QString> PrintTestReceipt(AppContext &ctx, const ReceiptPrinterSettings &printer,
+                                        ReceiptPaper paper)
+{
+    const ReceiptPage page =
+        ReceiptLayout::testPage(paper, ctx.session.settings.Biaoti,
+                                {printerText(printer), paperText(printer, paper)}, ctx.clock.now());
+    if (printer.direct())
+        return sendJob(printer, EscPos::Receipts({page}, printer.cut, false));
+    const BusyCursor busy;
+    if (!printOnce(ctx, page))
+        return QStringLiteral("系统打印机不存在或打印失败");
+    return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Money.h"
 #include "data/ShopSettings.h"
 #include "platform/ReceiptOutput.h"
 #include "sales/ReceiptLayout.h"
@@ -32,23 +33,40 @@ private:
 
 // The message shown when a receipt could not be printed.
 QString ReceiptPrintErrorText();
+// The message shown when the cash drawer could not be opened.
+QString CashDrawerErrorText();
+
+// Whether a checkout opens the cash drawer: a sale that took cash, with a
+// receipt printer spoken to directly and its drawer set to open.
+enum class CashDrawer { Keep, Open };
+CashDrawer DrawerAfterSale(const ShopSettings &settings, const Money &cash);
 
 // Prints `copies` receipts of the stored sale `saleId` (none when copies < 1),
 // 58 or 80 mm by the settings (PrintBig). The caller decides whether to print
 // (PrintYesOrNo, FPrintCount: see ReceiptCopies). Call after the sale is
-// committed. On a missing printer or a printer error shows
-// "打印小票错误，请查看小票打印机设置！" (once per failed copy, the next copy is
-// still tried) and returns false; the sale is never touched.
+// committed; the sale is never touched.
+// With the system's printing (or the context's own output) each copy is
+// printed by itself, and a failed copy shows "打印小票错误，请查看小票打印机设置！"
+// (the next copy is still tried). A receipt printer spoken to directly gets
+// every copy in one job, with the drawer kick first when `drawer` asks for
+// it (also when no copy is printed); when the printer cannot be reached
+// within its timeout the message is shown once. Returns false on a failure.
 // This form prints the figures stored with the sale (StoredReceiptFigures):
 // the cash part as stored and a change of 0.
 bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies);
 // The same with the checkout dialog's own texts (card number, bill total,
 // cash tendered, stored value, change), as the member-sale checkout prints.
-bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptFigures &figures);
+bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptFigures &figures,
+                      CashDrawer drawer = CashDrawer::Keep);
 // The external-inventory checkout's receipt (sale mode "3"): no title, no
 // cash lines, no footer; `figures.cardNo` and `figures.total` are printed.
 bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
-                            const ReceiptFigures &figures);
+                            const ReceiptFigures &figures, CashDrawer drawer = CashDrawer::Keep);
+
+// Opens the cash drawer of the receipt printer spoken to directly. Returns
+// nothing when the kick went out, else the reason (also when the receipts go
+// through the system's printing, which cannot open a drawer).
+std::optional<QString> OpenCashDrawer(AppContext &ctx);
 
 // Prints a short test receipt on `printer` (the print page's values, saved or
 // not) on `paper`: the shop's title, the printer, the paper's columns and a

@@ -36,14 +36,15 @@ void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
         if (host || RetailCheckout::AutoPrint(m_ctx.db))
             copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings);
     });
-    if (copies <= 0)
+    const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.cash);
+    if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     const ReceiptFigures figures =
         PaidReceiptFigures(m_card, TotalText(m_request.shown.amount), amounts);
     if (host)
-        PrintThirdModelReceipt(m_ctx, saleId, copies, figures);
+        PrintThirdModelReceipt(m_ctx, saleId, copies, figures, drawer);
     else
-        PrintSaleReceipt(m_ctx, saleId, copies, figures);
+        PrintSaleReceipt(m_ctx, saleId, copies, figures, drawer);
 }
 
 QString RetailPayment::SuccessMessage() const

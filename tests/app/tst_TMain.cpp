@@ -3,8 +3,10 @@
 #include "backup/TFrmRestoreDatabase.h"
 #include "data/DatabaseInitializer.h"
 #include "members/TViewForm.h"
+#include "printing/EscPos.h"
 #include "sales/TRetailScreen.h"
 #include "sales/TSaleScreen.h"
+#include "support/FakePrinter.h"
 #include "support/TestDatabase.h"
 
 #include <QAction>
@@ -30,6 +32,8 @@ private slots:
     void refusals_data();
     void refusals();
     void webPagesOpenInTheBrowser();
+    void openDrawerFromTheMenu_data();
+    void openDrawerFromTheMenu();
     void commandsOpenTheirWindows_data();
     void commandsOpenTheirWindows();
     void consumptionHistoryFromTheSaleScreens_data();
@@ -71,9 +75,10 @@ void TestMain::toolBarAndMenu()
     QStringList menus;
     for (QAction *a : main.menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{"【建卡】", "【消费】", "【退货】", "【查询】", "【会员】",
-                                 "【充值】", "【兑分】", "【计次卡】", "【产品】", "【统计】",
-                                 "【设置】", "【修改密码】", "【关于】", "【退出】"}));
+    QCOMPARE(menus,
+             (QStringList{"【建卡】", "【消费】", "【退货】", "【查询】", "【会员】", "【充值】",
+                          "【兑分】", "【计次卡】", "【产品】", "【统计】", "【设置】",
+                          "【开钱箱】", "【修改密码】", "【关于】", "【退出】"}));
     QStringList countItems;
     for (QAction *a : main.findChild<QMenu *>(QStringLiteral("N6"))->actions()) {
         if (!a->isSeparator())
@@ -97,6 +102,10 @@ void TestMain::refusals_data()
                                                << "0"
                                                << "MnuSetting"
                                                << "你不是管理员，无此权限！";
+    QTest::newRow("cash drawer for a clerk") << "1"
+                                             << "0"
+                                             << "MnuOpenDrawer"
+                                             << "你不是管理员，无此权限！";
     QTest::newRow("restore for a clerk") << "1"
                                          << "0"
                                          << "btnRestore"
@@ -133,6 +142,46 @@ void TestMain::refusals()
     QCOMPARE(std::count_if(windows.begin(), windows.end(),
                            [](QWidget *w) { return w->isVisible() && w->objectName() != "TMain"; }),
              0);
+}
+
+void TestMain::openDrawerFromTheMenu_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("network printer") << int(ReceiptTarget::Network) << true << QString();
+    QTest::newRow("printer off") << int(ReceiptTarget::Network) << false
+                                 << "打开钱箱错误，请查看小票打印机设置！\n无法连接到 127.0.0.1:";
+    QTest::newRow("system printing")
+        << int(ReceiptTarget::System) << true
+        << "打开钱箱错误，请查看小票打印机设置！\n系统打印机不能打开钱箱，请在设置中选择网络打印机"
+           "或本地端口。";
+}
+
+// 【开钱箱】 sends the drawer kick alone to the receipt printer.
+void TestMain::openDrawerFromTheMenu()
+{
+    QFETCH(int, target);
+    QFETCH(bool, listening);
+    QFETCH(QString, message);
+    TestDatabase t;
+    t.loginAs();
+    FakePrinter printer;
+    t.session.settings.Printer.target = ReceiptTarget(target);
+    t.session.settings.Printer.host = QStringLiteral("127.0.0.1");
+    t.session.settings.Printer.port = listening ? printer.port() : FakePrinter::closedPort();
+    TMain main(t.ctx);
+    main.ShowMain();
+    main.findChild<QAction *>(QStringLiteral("MnuOpenDrawer"))->trigger();
+    if (message.isEmpty()) {
+        QCOMPARE(t.prompter.messages, QStringList());
+        QCOMPARE(printer.jobs(1), QList<QByteArray>{EscPos::DrawerOnly()});
+    } else {
+        QCOMPARE(t.prompter.messages.size(), 1);
+        QVERIFY2(t.prompter.messages.first().startsWith(message),
+                 qPrintable(t.prompter.messages.first()));
+        QCOMPARE(printer.jobs(0, 0), QList<QByteArray>());
+    }
 }
 
 void TestMain::commandsOpenTheirWindows_data()
