@@ -4,6 +4,51 @@
 
 #include <QSqlRecord>
 
+#include <optional>
+
+namespace
+{
+
+// The whole number stored in `value` when it lies in [low, high]; nothing
+// for a text, a fraction or a number out of the range.
+std::optional<qint64> WholeIn(const QVariant &value, qint64 low, qint64 high)
+{
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    if (!ok || value.toDouble() != double(n) || n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
+// The receipt printer of the row; what is out of range keeps its default.
+ReceiptPrinterSettings ReadPrinter(const QSqlQuery &q)
+{
+    ReceiptPrinterSettings p;
+    if (const auto kind = WholeIn(q.value("FPrinterKind"), 0, 2))
+        p.target = ReceiptTarget(*kind);
+    p.host = q.value("FPrinterHost").toString().trimmed();
+    if (const auto port = WholeIn(q.value("FPrinterPort"), 1, 65535))
+        p.port = int(*port);
+    const QString device = q.value("FPrinterDevice").toString().trimmed();
+    if (!device.isEmpty())
+        p.device = device;
+    const auto baud = WholeIn(q.value("FPrinterBaud"), 1, 1000000);
+    if (baud && ReceiptPrinterBauds().contains(int(*baud)))
+        p.baud = int(*baud);
+    if (const auto cut = WholeIn(q.value("FPrinterCut"), 0, 2))
+        p.cut = PaperCut(*cut);
+    p.cashDrawer = q.value("FCashDrawer").toInt() != 0;
+    return p;
+}
+
+} // namespace
+
+const QList<int> &ReceiptPrinterBauds()
+{
+    static const QList<int> bauds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+    return bauds;
+}
+
 bool ShopSettings::load(Database &db)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM DataSeting LIMIT 1"));
@@ -34,5 +79,7 @@ bool ShopSettings::load(Database &db)
         AutoBackupPath = text("FAutoBackupPath");
         AutoBackupKeep = integer("FAutoBackupKeep");
     }
+    if (columns.indexOf(QStringLiteral("FPrinterKind")) >= 0)
+        Printer = ReadPrinter(q);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class Database;
@@ -24,6 +25,9 @@ struct ReceiptPrinterSettings {
 
     bool direct() const { return target != ReceiptTarget::System; }
 };
+
+// The serial speeds a receipt printer on a local port may be set to, slowest first.
+const QList<int> &ReceiptPrinterBauds();
 
 // The shop's settings row (DataSeting) as the running program holds it.
 // FFloatNum is held negated: it is the decimal exponent of the sale
@@ -50,7 +54,8 @@ struct ShopSettings {
     ReceiptPrinterSettings Printer;
 
     // Reads the settings row into this record. Without a row the values
-    // stay as they were and false is returned. Throws DbError when the
-    // table cannot be read.
+    // stay as they were and false is returned. A stored printer value out of
+    // its range (kind, cut, port, speed, an empty device) is read as the
+    // default. Throws DbError when the table cannot be read.
     bool load(Database &db);
 };

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -19,7 +21,79 @@ std::optional<int> wholeNumber(const QString &text)
     return text.toInt();
 }
 
+// A printer's host name or address: no blanks inside, at most 255 characters.
+std::optional<QString> printerHost(const QString &typed)
+{
+    const QString host = typed.trimmed();
+    if (host.isEmpty() || host.size() > 255 ||
+        std::any_of(host.cbegin(), host.cend(), [](QChar c) { return c.isSpace(); }))
+        return std::nullopt;
+    return host;
+}
+
+std::optional<int> printerPort(const QString &typed)
+{
+    const std::optional<int> port = wholeNumber(typed.trimmed());
+    if (!port || *port < 1 || *port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+std::optional<QString> printerDevice(const QString &typed)
+{
+    const QString device = typed.trimmed();
+    if (device.isEmpty())
+        return std::nullopt;
+    return device;
+}
+
+std::optional<int> printerBaud(const QString &typed)
+{
+    const std::optional<int> baud = wholeNumber(typed.trimmed());
+    if (!baud || !ReceiptPrinterBauds().contains(*baud))
+        return std::nullopt;
+    return baud;
+}
+
 } // namespace
+
+std::variant<ReceiptPrinterSettings, Refusal>
+ReceiptPrinterFromForm(const ReceiptPrinterForm &form, const ReceiptPrinterSettings &kept)
+{
+    const std::optional<QString> host = printerHost(form.host);
+    const std::optional<int> port = printerPort(form.port);
+    const std::optional<QString> device = printerDevice(form.device);
+    const std::optional<int> baud = printerBaud(form.baud);
+    if (form.target == ReceiptTarget::Network) {
+        if (!host)
+            return Refusal{QStringLiteral("请输入网络打印机的IP地址或主机名！"),
+                           QStringLiteral("edtPrinterHost")};
+        if (!port)
+            return Refusal{QStringLiteral("端口只能是1到65535之间的整数！"),
+                           QStringLiteral("edtPrinterPort")};
+    } else if (form.target == ReceiptTarget::LocalPort) {
+        if (!device)
+            return Refusal{QStringLiteral("请输入本地端口，例如 /dev/usb/lp0！"),
+                           QStringLiteral("edtPrinterDevice")};
+        if (!baud)
+            return Refusal{
+                QStringLiteral("波特率只能是2400、4800、9600、19200、38400、57600或115200！"),
+                QStringLiteral("cbPrinterBaud")};
+    }
+    ReceiptPrinterSettings printer;
+    printer.target =
+        form.target == ReceiptTarget::Network || form.target == ReceiptTarget::LocalPort
+            ? form.target
+            : ReceiptTarget::System;
+    printer.host = host.value_or(kept.host);
+    printer.port = port.value_or(kept.port);
+    printer.device = device.value_or(kept.device);
+    printer.baud = baud.value_or(kept.baud);
+    printer.cut =
+        form.cut == PaperCut::None || form.cut == PaperCut::Full ? form.cut : PaperCut::Partial;
+    printer.cashDrawer = form.cashDrawer;
+    return printer;
+}
 
 SettingsStore::SettingsStore(Database &db, ShopSettings &session) : m_db(db), m_session(session) {}
 
@@ -102,6 +176,10 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
             return Refusal{QStringLiteral("默认打印份数只能是大于0的数字"),
                            QStringLiteral("edt_PrintCount")};
     }
+    const auto checked = ReceiptPrinterFromForm(form.printer, m_session.Printer);
+    if (const auto *refusal = std::get_if<Refusal>(&checked))
+        return *refusal;
+    const ReceiptPrinterSettings printer = std::get<ReceiptPrinterSettings>(checked);
     const QString title = NotNullText(form.title);
     QStringList footers;
     for (int i = 0; i < 5; ++i)
@@ -112,9 +190,14 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
     QVariantList binds = {autoPrint, width, title};
     for (int i = 0; i < 5; ++i)
         binds << footers[i];
+    binds << int(printer.target) << NotNullText(printer.host) << printer.port
+          << NotNullText(printer.device) << printer.baud << int(printer.cut)
+          << (printer.cashDrawer ? 1 : 0);
     QString sql = QStringLiteral("UPDATE DataSeting SET PrintYesOrNo = ?, PrintBig = ?, "
                                  "Biaoti = ?, piaowei1 = ?, piaowei2 = ?, piaowei3 = ?, "
-                                 "piaowei4 = ?, piaowei5 = ?");
+                                 "piaowei4 = ?, piaowei5 = ?, FPrinterKind = ?, "
+                                 "FPrinterHost = ?, FPrinterPort = ?, FPrinterDevice = ?, "
+                                 "FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?");
     if (copies) {
         sql += QStringLiteral(", FPrintCount = ?");
         binds << *copies;
@@ -130,6 +213,7 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
     m_session.piaowei3 = footers[2];
     m_session.piaowei4 = footers[3];
     m_session.piaowei5 = footers[4];
+    m_session.Printer = printer;
     return std::nullopt;
 }
 

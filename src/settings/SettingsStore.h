@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <variant>
 
 class Database;
 
@@ -21,6 +22,17 @@ struct BasicSettingsForm {
     QString hostDbPath;        // the host system's database file, for mode "3"
 };
 
+// The group 小票打印机 of the page 打印设置, as typed.
+struct ReceiptPrinterForm {
+    ReceiptTarget target = ReceiptTarget::System; // 系统打印机, 网络打印机 or 本地端口
+    QString host;                                 // 主机 (network)
+    QString port;                                 // 端口 (network)
+    QString device;                               // 设备 (local port)
+    QString baud;                                 // 波特率 (local port)
+    PaperCut cut = PaperCut::Partial;             // 切纸
+    bool cashDrawer = false;                      // 收现金后打开钱箱
+};
+
 // What the page 打印设置 holds.
 struct PrintSettingsForm {
     bool autoPrint = false;  // 消费收款后，自动打印小票
@@ -28,7 +40,16 @@ struct PrintSettingsForm {
     QString copies;          // 默认打印份数
     QString title;           // 标题
     QStringList footers;     // 票尾1 to 票尾5
+    ReceiptPrinterForm printer;
 };
+
+// The receipt printer the form describes, or why it cannot be used (the
+// message and the box to correct). Only the boxes of the chosen target are
+// checked; a box of the other target is taken when its text is valid, else
+// `kept`'s value stays (so switching targets back and forth loses nothing
+// that was valid). Texts are trimmed.
+std::variant<ReceiptPrinterSettings, Refusal>
+ReceiptPrinterFromForm(const ReceiptPrinterForm &form, const ReceiptPrinterSettings &kept);
 
 // What the page 备份设置 holds.
 struct BackupSettingsForm {
@@ -58,8 +79,10 @@ public:
     // Checks and writes the basic settings; the session takes the new values
     // at once. Returns the refusal (nothing written) or nothing. Throws DbError.
     Check saveBasic(const BasicSettingsForm &form);
-    // The same for the print settings. While automatic printing is off the
-    // stored number of copies keeps its value.
+    // The same for the print settings and the receipt printer
+    // (ReceiptPrinterFromForm, what is kept being the session's printer).
+    // While automatic printing is off the stored number of copies keeps its
+    // value.
     Check savePrint(const PrintSettingsForm &form);
     // The same for the automatic backup.
     Check saveBackup(const BackupSettingsForm &form);

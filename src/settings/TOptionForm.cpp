@@ -2,6 +2,7 @@
 
 #include "backup/AutoBackup.h"
 #include "members/MemberLedger.h"
+#include "sales/ReceiptPrinter.h"
 #include "settings/SettingsStore.h"
 #include "settings/TFrmLedgerCheck.h"
 #include "widgets/DataGridWidget.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -692,6 +694,8 @@ QWidget *TOptionForm::buildPrintPage()
     widthLayout->addWidget(RadioButton6);
     widthLayout->addStretch();
 
+    gbReceiptPrinter = buildPrinterGroup(page);
+
     biaoti = lineEdit("biaoti", 30, page);
     piaowei1 = lineEdit("piaowei1", 60, page);
     piaowei2 = lineEdit("piaowei2", 60, page);
@@ -720,6 +724,7 @@ QWidget *TOptionForm::buildPrintPage()
     layout->setSpacing(10);
     layout->addLayout(printRow);
     layout->addWidget(widthGroup);
+    layout->addWidget(gbReceiptPrinter);
     layout->addLayout(texts);
     layout->addStretch();
     layout->addLayout(buttons);
@@ -727,6 +732,97 @@ QWidget *TOptionForm::buildPrintPage()
     connect(CheckBox1, &QCheckBox::clicked, this, &TOptionForm::CheckBox1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TOptionForm::BitBtn2Click);
     return page;
+}
+
+QGroupBox *TOptionForm::buildPrinterGroup(QWidget *page)
+{
+    auto *group = new QGroupBox(QStringLiteral("小票打印机"), page);
+    group->setObjectName(QStringLiteral("gbReceiptPrinter"));
+    rbPrinterSystem = radio("rbPrinterSystem", QStringLiteral("系统打印机"), group);
+    rbPrinterNetwork = radio("rbPrinterNetwork", QStringLiteral("网络打印机"), group);
+    rbPrinterLocal = radio("rbPrinterLocal", QStringLiteral("本地端口"), group);
+    rbPrinterSystem->setChecked(true);
+
+    edtPrinterHost = lineEdit("edtPrinterHost", 255, group);
+    edtPrinterHost->setPlaceholderText(QStringLiteral("例如 192.168.1.100"));
+    edtPrinterPort = lineEdit("edtPrinterPort", 5, group);
+    edtPrinterPort->setFixedWidth(90);
+    // Digits and editing keys only; the range is checked on saving.
+    edtPrinterPort->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtPrinterPort));
+    edtPrinterDevice = lineEdit("edtPrinterDevice", 260, group);
+    edtPrinterDevice->setPlaceholderText(QStringLiteral("例如 /dev/usb/lp0 或 /dev/ttyS0"));
+    cbPrinterBaud = new QComboBox(group);
+    cbPrinterBaud->setObjectName(QStringLiteral("cbPrinterBaud"));
+    cbPrinterBaud->setEditable(false);
+    for (int baud : ReceiptPrinterBauds())
+        cbPrinterBaud->addItem(QString::number(baud));
+    cbPrinterBaud->setFixedWidth(90);
+    cbPaperCut = new QComboBox(group);
+    cbPaperCut->setObjectName(QStringLiteral("cbPaperCut"));
+    // In the order of PaperCut's values.
+    cbPaperCut->addItems(
+        {QStringLiteral("不切纸"), QStringLiteral("全切"), QStringLiteral("半切")});
+    chkCashDrawer = new QCheckBox(QStringLiteral("收现金后打开钱箱"), group);
+    chkCashDrawer->setObjectName(QStringLiteral("chkCashDrawer"));
+    btnTestPrint = new QPushButton(QStringLiteral(" 测试打印 "), group);
+    btnTestPrint->setObjectName(QStringLiteral("btnTestPrint"));
+    btnTestPrint->setAutoDefault(false);
+
+    auto *targets = new QHBoxLayout;
+    targets->addWidget(rbPrinterSystem);
+    targets->addSpacing(30);
+    targets->addWidget(rbPrinterNetwork);
+    targets->addSpacing(30);
+    targets->addWidget(rbPrinterLocal);
+    targets->addStretch();
+
+    auto *hostCaption = MakeCaption(QStringLiteral("主机："), edtPrinterHost, group);
+    auto *portCaption = MakeCaption(QStringLiteral("端口："), edtPrinterPort, group);
+    auto *deviceCaption = MakeCaption(QStringLiteral("设备："), edtPrinterDevice, group);
+    auto *baudCaption = MakeCaption(QStringLiteral("波特率："), cbPrinterBaud, group);
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(6);
+    fields->addWidget(hostCaption, 0, 0);
+    fields->addWidget(edtPrinterHost, 0, 1);
+    fields->addWidget(portCaption, 0, 2);
+    fields->addWidget(edtPrinterPort, 0, 3);
+    fields->addWidget(deviceCaption, 1, 0);
+    fields->addWidget(edtPrinterDevice, 1, 1);
+    fields->addWidget(baudCaption, 1, 2);
+    fields->addWidget(cbPrinterBaud, 1, 3);
+    fields->addWidget(MakeCaption(QStringLiteral("切纸："), cbPaperCut, group), 2, 0);
+    auto *endRow = new QHBoxLayout;
+    endRow->addWidget(cbPaperCut);
+    endRow->addSpacing(24);
+    endRow->addWidget(chkCashDrawer);
+    endRow->addStretch();
+    fields->addLayout(endRow, 2, 1);
+    fields->addWidget(btnTestPrint, 2, 2, 1, 2, Qt::AlignRight);
+    fields->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(group);
+    layout->setSpacing(8);
+    layout->addLayout(targets);
+    layout->addLayout(fields);
+
+    // Only the boxes of the chosen kind of printer can be typed into.
+    const QList<QWidget *> networkBoxes = {hostCaption, edtPrinterHost, portCaption,
+                                           edtPrinterPort};
+    const QList<QWidget *> localBoxes = {deviceCaption, edtPrinterDevice, baudCaption,
+                                         cbPrinterBaud};
+    const auto targetBoxes = [this, networkBoxes, localBoxes] {
+        for (QWidget *w : networkBoxes)
+            w->setEnabled(rbPrinterNetwork->isChecked());
+        for (QWidget *w : localBoxes)
+            w->setEnabled(rbPrinterLocal->isChecked());
+    };
+    for (QRadioButton *rb : {rbPrinterSystem, rbPrinterNetwork, rbPrinterLocal})
+        connect(rb, &QRadioButton::toggled, this, targetBoxes);
+    targetBoxes();
+    connect(btnTestPrint, &QPushButton::clicked, this, &TOptionForm::btnTestPrintClick);
+    return group;
 }
 
 QWidget *TOptionForm::buildBackupPage()
@@ -850,6 +946,7 @@ void TOptionForm::FormShow()
     piaowei3->setText(s.piaowei3);
     piaowei4->setText(s.piaowei4);
     piaowei5->setText(s.piaowei5);
+    showPrinter(s.Printer);
     edtFloatNum->setText(QString::number(-s.FFloatNum));
     chkAutoBackup->setChecked(s.AutoBackup);
     edtAutoBackupPath->setText(s.AutoBackupPath);
@@ -946,6 +1043,7 @@ void TOptionForm::BitBtn2Click()
     form.title = biaoti->text();
     form.footers = {piaowei1->text(), piaowei2->text(), piaowei3->text(), piaowei4->text(),
                     piaowei5->text()};
+    form.printer = printerForm();
     Check refusal;
     if (!Guarded(m_ctx.prompter, [&] {
             refusal = SettingsStore(m_ctx.db, m_ctx.session.settings).savePrint(form);
@@ -956,6 +1054,54 @@ void TOptionForm::BitBtn2Click()
         return;
     }
     m_ctx.prompter.information(QStringLiteral("设置成功！"));
+}
+
+ReceiptPrinterForm TOptionForm::printerForm() const
+{
+    ReceiptPrinterForm form;
+    form.target = rbPrinterNetwork->isChecked() ? ReceiptTarget::Network
+                  : rbPrinterLocal->isChecked() ? ReceiptTarget::LocalPort
+                                                : ReceiptTarget::System;
+    form.host = edtPrinterHost->text();
+    form.port = edtPrinterPort->text();
+    form.device = edtPrinterDevice->text();
+    form.baud = cbPrinterBaud->currentText();
+    form.cut = PaperCut(std::max(0, cbPaperCut->currentIndex()));
+    form.cashDrawer = chkCashDrawer->isChecked();
+    return form;
+}
+
+void TOptionForm::showPrinter(const ReceiptPrinterSettings &printer)
+{
+    (printer.target == ReceiptTarget::Network     ? rbPrinterNetwork
+     : printer.target == ReceiptTarget::LocalPort ? rbPrinterLocal
+                                                  : rbPrinterSystem)
+        ->setChecked(true);
+    edtPrinterHost->setText(printer.host);
+    edtPrinterPort->setText(QString::number(printer.port));
+    edtPrinterDevice->setText(printer.device);
+    cbPrinterBaud->setCurrentText(QString::number(printer.baud));
+    cbPaperCut->setCurrentIndex(int(printer.cut));
+    chkCashDrawer->setChecked(printer.cashDrawer);
+}
+
+void TOptionForm::btnTestPrintClick()
+{
+    const auto checked = ReceiptPrinterFromForm(printerForm(), m_ctx.session.settings.Printer);
+    if (const auto *refusal = std::get_if<Refusal>(&checked)) {
+        ShowRefusal(m_ctx.prompter, this, *refusal);
+        return;
+    }
+    const ReceiptPaper paper = RadioButton5->isChecked() ? ReceiptPaper::Mm58 : ReceiptPaper::Mm80;
+    std::optional<QString> failure;
+    {
+        BusyCursor busy;
+        failure = PrintTestReceipt(m_ctx, std::get<ReceiptPrinterSettings>(checked), paper);
+    }
+    if (failure)
+        m_ctx.prompter.information(ReceiptPrintErrorText() + QLatin1Char('\n') + *failure);
+    else
+        m_ctx.prompter.information(QStringLiteral("测试小票已发送到打印机，请查看打印效果。"));
 }
 
 void TOptionForm::btnAutoBackupPathClick()

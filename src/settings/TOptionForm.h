@@ -1,10 +1,12 @@
 #pragma once
 
 #include "context/AppContext.h"
+#include "data/ShopSettings.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -13,6 +15,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableView;
 class TOptionListPage;
+struct ReceiptPrinterForm;
 
 // "设置": the shop's settings row and, on the same tabbed window, the operator
 // list and the lookup lists (shop assistants, shops, brands, categories,
@@ -49,7 +52,16 @@ public:
     QRadioButton *RadioButton5, *RadioButton6; // 58 mm / 80 mm
     QLineEdit *biaoti;
     QLineEdit *piaowei1, *piaowei2, *piaowei3, *piaowei4, *piaowei5;
-    QPushButton *BitBtn2; // saves the print settings
+    // 小票打印机: where receipts go and how a receipt printer ends them.
+    QGroupBox *gbReceiptPrinter;
+    QRadioButton *rbPrinterSystem, *rbPrinterNetwork, *rbPrinterLocal;
+    QLineEdit *edtPrinterHost, *edtPrinterPort; // 主机, 端口: network only
+    QLineEdit *edtPrinterDevice;                // 设备: local port only
+    QComboBox *cbPrinterBaud;                   // 波特率: local port only
+    QComboBox *cbPaperCut;                      // 切纸: the index is the PaperCut
+    QCheckBox *chkCashDrawer;                   // 收现金后打开钱箱
+    QPushButton *btnTestPrint;                  // 测试打印 with the page's values
+    QPushButton *BitBtn2;                       // saves the print settings
 
     // 备份设置: the automatic daily backup
     QCheckBox *chkAutoBackup;       // 每天自动备份数据库
@@ -75,6 +87,7 @@ public:
     void CheckBox1Click();
     void CheckBox2Click();
     void btnHostDbPathClick();
+    void btnTestPrintClick();
     void btnAutoBackupPathClick();
     void btnAutoBackupSaveClick();
     void btnCheckLedgerClick();
@@ -89,7 +102,11 @@ protected:
 private:
     QWidget *buildBasicPage();
     QWidget *buildPrintPage();
+    QGroupBox *buildPrinterGroup(QWidget *page);
     QWidget *buildBackupPage();
+    // The group 小票打印机 as typed, and filled from the settings.
+    ReceiptPrinterForm printerForm() const;
+    void showPrinter(const ReceiptPrinterSettings &printer);
     void showMode(const QString &mode, bool unknownChangesNothing);
 
     AppContext &m_ctx;

@@ -75,6 +75,20 @@ bool HasColumn(Database &db, const QString &column)
                .toInt() == 1;
 }
 
+// Type, NOT NULL and default of each column of the receipt printer (step 7).
+QStringList PrinterColumns(Database &db)
+{
+    QStringList columns;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
+                                         "pragma_table_info('DataSeting') WHERE name LIKE "
+                                         "'FPrinter%' OR name = 'FCashDrawer' ORDER BY cid"));
+    while (q.next())
+        columns << QStringLiteral("%1 %2 %3 %4")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                            q.value(3).toString());
+    return columns;
+}
+
 } // namespace
 
 class TestSchemaSteps : public QObject
@@ -85,6 +99,8 @@ private slots:
     void olderFileOpensTheLedger();
     void olderFileGetsTheBackupDefaults_data();
     void olderFileGetsTheBackupDefaults();
+    void receiptPrinterColumns_data();
+    void receiptPrinterColumns();
     void aFailingStepLeavesTheFileAsItWas();
     void newerFileIsRefusedUntouched();
     void currentFileIsNotWritten();
@@ -208,6 +224,61 @@ void TestSchemaSteps::olderFileGetsTheBackupDefaults()
     QVERIFY(s.load(db));
     QCOMPARE(s.AutoBackup, true);
     QCOMPARE(s.AutoBackupKeep, 7);
+}
+
+void TestSchemaSteps::receiptPrinterColumns_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1, upgraded") << 1;
+    QTest::newRow("version 6, upgraded") << 6;
+    QTest::newRow("made as the latest") << int(SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::receiptPrinterColumns()
+{
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString path = MakeFile(dir, version);
+    {
+        // The shop's own settings made before the step stay as they were.
+        Database db(QStringLiteral("prepare"));
+        db.openForCreate(path);
+        QCOMPARE(HasColumn(db, QStringLiteral("FPrinterKind")), version == SchemaSteps::Latest);
+        db.exec(QStringLiteral("UPDATE DataSeting SET PrintBig = 2, Biaoti = '百纳'"));
+        db.close();
+    }
+    Database db(QStringLiteral("till"));
+    db.open(path);
+    QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+    // A file brought up to date has the columns a new file has.
+    QCOMPARE(PrinterColumns(db),
+             (QStringList{"FPrinterKind INTEGER 1 0", "FPrinterHost TEXT 1 ''",
+                          "FPrinterPort INTEGER 1 9100", "FPrinterDevice TEXT 1 '/dev/usb/lp0'",
+                          "FPrinterBaud INTEGER 1 9600", "FPrinterCut INTEGER 1 2",
+                          "FCashDrawer INTEGER 1 0"}));
+    // The row made before the step has the defaults: the system's printing.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FPrinterKind, FPrinterHost, FPrinterPort, "
+                                         "FPrinterDevice, FPrinterBaud, FPrinterCut, FCashDrawer, "
+                                         "PrintBig, Biaoti FROM DataSeting"));
+    QVERIFY(q.next());
+    QStringList row;
+    for (int i = 0; i < 9; ++i)
+        row << q.value(i).toString();
+    QCOMPARE(row, (QStringList{"0", "", "9100", "/dev/usb/lp0", "9600", "2", "0", "2", "百纳"}));
+    QVERIFY(!q.next());
+    ShopSettings s;
+    s.Printer.target = ReceiptTarget::Network;
+    s.Printer.host = QStringLiteral("old");
+    s.Printer.cashDrawer = true;
+    QVERIFY(s.load(db));
+    QCOMPARE(int(s.Printer.target), int(ReceiptTarget::System));
+    QCOMPARE(s.Printer.host, QString());
+    QCOMPARE(s.Printer.port, 9100);
+    QCOMPARE(s.Printer.device, QString("/dev/usb/lp0"));
+    QCOMPARE(s.Printer.baud, 9600);
+    QCOMPARE(int(s.Printer.cut), int(PaperCut::Partial));
+    QCOMPARE(s.Printer.cashDrawer, false);
+    QCOMPARE(s.PrintBig, 2);
 }
 
 void TestSchemaSteps::aFailingStepLeavesTheFileAsItWas()

@@ -6,9 +6,11 @@
 #include "settings/TFrmLedgerCheck.h"
 #include "settings/TOptionForm.h"
 #include "support/GuiInput.h"
+#include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -96,6 +98,25 @@ QList<int> visibleWidths(QTableView *grid)
     return widths;
 }
 
+// The receipt printer's columns of the settings row: kind|host|port|device|baud|cut|drawer.
+const QString StoredPrinter = "SELECT FPrinterKind || '|' || FPrinterHost || '|' || FPrinterPort "
+                              "|| '|' || FPrinterDevice || '|' || FPrinterBaud || '|' || "
+                              "FPrinterCut || '|' || FCashDrawer FROM DataSeting";
+
+const QString HostMessage = "请输入网络打印机的IP地址或主机名！";
+const QString PortMessage = "端口只能是1到65535之间的整数！";
+const QString DeviceMessage = "请输入本地端口，例如 /dev/usb/lp0！";
+
+// Whether the network printer's and the local port's boxes can be typed into.
+QString printerBoxesEnabled(TOptionForm &form)
+{
+    return QStringLiteral("network %1%2, local %3%4")
+        .arg(form.edtPrinterHost->isEnabled())
+        .arg(form.edtPrinterPort->isEnabled())
+        .arg(form.edtPrinterDevice->isEnabled())
+        .arg(form.cbPrinterBaud->isEnabled());
+}
+
 } // namespace
 
 class TestTOptionForm : public QObject
@@ -122,6 +143,14 @@ private slots:
     void backupPage();
     void checkLedger_data();
     void checkLedger();
+    void printerShowsTheSettings();
+    void printerBoxesFollowTheKind_data();
+    void printerBoxesFollowTheKind();
+    void printerSaved();
+    void printerRefusals_data();
+    void printerRefusals();
+    void testPrint_data();
+    void testPrint();
 };
 
 void TestTOptionForm::pagesInOrder()
@@ -764,6 +793,262 @@ void TestTOptionForm::checkLedger()
     }
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(form.isVisible());
+}
+
+void TestTOptionForm::printerShowsTheSettings()
+{
+    TestDatabase t;
+    t.db.exec("UPDATE DataSeting SET FPrinterKind = 2, FPrinterHost = 'kitchen', "
+              "FPrinterPort = 9300, FPrinterDevice = '/dev/ttyS2', FPrinterBaud = 38400, "
+              "FPrinterCut = 0, FCashDrawer = 1");
+    t.session.settings.load(t.db);
+    TOptionForm form(t.ctx);
+    form.show();
+    QCOMPARE(form.PageControl1->currentIndex(), 7);
+    QCOMPARE(form.gbReceiptPrinter->title(), QString("小票打印机"));
+    QCOMPARE(form.rbPrinterSystem->text(), QString("系统打印机"));
+    QCOMPARE(form.rbPrinterNetwork->text(), QString("网络打印机"));
+    QCOMPARE(form.rbPrinterLocal->text(), QString("本地端口"));
+    QCOMPARE(form.chkCashDrawer->text(), QString("收现金后打开钱箱"));
+    QCOMPARE(form.btnTestPrint->text().trimmed(), QString("测试打印"));
+    QStringList speeds;
+    for (int i = 0; i < form.cbPrinterBaud->count(); ++i)
+        speeds << form.cbPrinterBaud->itemText(i);
+    QCOMPARE(speeds, (QStringList{"2400", "4800", "9600", "19200", "38400", "57600", "115200"}));
+    QVERIFY(!form.cbPrinterBaud->isEditable());
+    QStringList cuts;
+    for (int i = 0; i < form.cbPaperCut->count(); ++i)
+        cuts << form.cbPaperCut->itemText(i);
+    QCOMPARE(cuts, (QStringList{"不切纸", "全切", "半切"}));
+
+    QVERIFY(form.rbPrinterLocal->isChecked());
+    QCOMPARE(form.edtPrinterHost->text(), QString("kitchen"));
+    QCOMPARE(form.edtPrinterPort->text(), QString("9300"));
+    QCOMPARE(form.edtPrinterDevice->text(), QString("/dev/ttyS2"));
+    QCOMPARE(form.cbPrinterBaud->currentText(), QString("38400"));
+    QCOMPARE(form.cbPaperCut->currentText(), QString("不切纸"));
+    QVERIFY(form.chkCashDrawer->isChecked());
+    QCOMPARE(printerBoxesEnabled(form), QString("network 00, local 11"));
+
+    // The port box takes digits only.
+    clickOption(form.rbPrinterNetwork);
+    retype(form.edtPrinterPort, "9a1-0 ");
+    QCOMPARE(form.edtPrinterPort->text(), QString("910"));
+}
+
+void TestTOptionForm::printerBoxesFollowTheKind_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("enabled");
+    QTest::newRow("as it comes: system printer") << QStringList{} << "network 00, local 00";
+    QTest::newRow("网络打印机") << QStringList{"rbPrinterNetwork"} << "network 11, local 00";
+    QTest::newRow("本地端口") << QStringList{"rbPrinterLocal"} << "network 00, local 11";
+    QTest::newRow("network, then local")
+        << QStringList{"rbPrinterNetwork", "rbPrinterLocal"} << "network 00, local 11";
+    QTest::newRow("local, then system")
+        << QStringList{"rbPrinterLocal", "rbPrinterSystem"} << "network 00, local 00";
+}
+
+void TestTOptionForm::printerBoxesFollowTheKind()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, enabled);
+    TestDatabase t;
+    TOptionForm form(t.ctx);
+    form.show();
+    QVERIFY(form.rbPrinterSystem->isChecked());
+    for (const QString &name : clicks)
+        clickOption(FindControl<QRadioButton>(&form, qPrintable(name)));
+    QCOMPARE(printerBoxesEnabled(form), enabled);
+    // Cutting, the drawer and the test print are there for every kind.
+    QVERIFY(form.cbPaperCut->isEnabled());
+    QVERIFY(form.chkCashDrawer->isEnabled());
+    QVERIFY(form.btnTestPrint->isEnabled());
+}
+
+void TestTOptionForm::printerSaved()
+{
+    TestDatabase t;
+    {
+        TOptionForm form(t.ctx);
+        form.show();
+        clickOption(form.rbPrinterNetwork);
+        retype(form.edtPrinterHost, " 192.168.1.88 ");
+        retype(form.edtPrinterPort, "9101");
+        form.cbPaperCut->setCurrentIndex(1);
+        clickOption(form.chkCashDrawer);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        QCOMPARE(t.prompter.messages, QStringList{"设置成功！"});
+        QCOMPARE(t.value(StoredPrinter).toString(),
+                 QString("1|192.168.1.88|9101|/dev/usb/lp0|9600|1|1"));
+        const ReceiptPrinterSettings &p = t.session.settings.Printer;
+        QCOMPARE(int(p.target), int(ReceiptTarget::Network));
+        QCOMPARE(p.host, QString("192.168.1.88"));
+        QCOMPARE(p.port, 9101);
+        QCOMPARE(int(p.cut), int(PaperCut::Full));
+        QVERIFY(p.cashDrawer);
+    }
+    // Opened again, the dialog shows what was saved; a local port is saved
+    // next, and the network printer's values are kept.
+    t.prompter.clear();
+    TOptionForm form(t.ctx);
+    form.show();
+    QVERIFY(form.rbPrinterNetwork->isChecked());
+    QCOMPARE(form.edtPrinterHost->text(), QString("192.168.1.88"));
+    QCOMPARE(form.edtPrinterPort->text(), QString("9101"));
+    QCOMPARE(form.cbPaperCut->currentIndex(), 1);
+    QVERIFY(form.chkCashDrawer->isChecked());
+    clickOption(form.rbPrinterLocal);
+    retype(form.edtPrinterDevice, "/dev/ttyS0");
+    form.cbPrinterBaud->setCurrentText("115200");
+    form.cbPaperCut->setCurrentIndex(2);
+    clickOption(form.chkCashDrawer);
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{"设置成功！"});
+    QCOMPARE(t.value(StoredPrinter).toString(),
+             QString("2|192.168.1.88|9101|/dev/ttyS0|115200|2|0"));
+    ShopSettings reloaded;
+    QVERIFY(reloaded.load(t.db));
+    QCOMPARE(int(reloaded.Printer.target), int(ReceiptTarget::LocalPort));
+    QCOMPARE(reloaded.Printer.baud, 115200);
+    QCOMPARE(t.session.settings.Printer.device, QString("/dev/ttyS0"));
+}
+
+void TestTOptionForm::printerRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no host") << "rbPrinterNetwork"
+                             << "edtPrinterHost"
+                             << "" << HostMessage;
+    QTest::newRow("blank inside the host") << "rbPrinterNetwork"
+                                           << "edtPrinterHost"
+                                           << "192.168.1 .9" << HostMessage;
+    QTest::newRow("statement as host") << "rbPrinterNetwork"
+                                       << "edtPrinterHost"
+                                       << "'; DROP TABLE DataSeting; --" << HostMessage;
+    QTest::newRow("no port") << "rbPrinterNetwork"
+                             << "edtPrinterPort"
+                             << "" << PortMessage;
+    QTest::newRow("port 0") << "rbPrinterNetwork"
+                            << "edtPrinterPort"
+                            << "0" << PortMessage;
+    QTest::newRow("port 65536") << "rbPrinterNetwork"
+                                << "edtPrinterPort"
+                                << "65536" << PortMessage;
+    QTest::newRow("no device") << "rbPrinterLocal"
+                               << "edtPrinterDevice"
+                               << "   " << DeviceMessage;
+}
+
+void TestTOptionForm::printerRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TestDatabase t;
+    TOptionForm form(t.ctx);
+    form.show();
+    clickOption(FindControl<QRadioButton>(&form, qPrintable(kind)));
+    retype(form.edtPrinterHost, "10.0.0.5");
+    retype(form.biaoti, "新标题");
+    auto *edit = FindControl<QLineEdit>(&form, qPrintable(control));
+    retype(edit, text);
+    QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{message});
+    QCOMPARE(form.focusWidget(), edit);
+    // Nothing of the page was written, the running program is unchanged.
+    QCOMPARE(t.value(StoredPrinter).toString(), QString("0||9100|/dev/usb/lp0|9600|2|0"));
+    QCOMPARE(t.value("SELECT Biaoti FROM DataSeting").toString(), QString("欢迎光临"));
+    QCOMPARE(int(t.session.settings.Printer.target), int(ReceiptTarget::System));
+    QCOMPARE(t.session.settings.Printer.host, QString());
+    QCOMPARE(t.session.settings.Biaoti, QString("欢迎光临"));
+}
+
+void TestTOptionForm::testPrint_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("control"); // the box typed into; empty: none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("narrow");       // 58 mm, else 80 mm
+    QTest::addColumn<bool>("outputPrints"); // what the receipt output answers
+    QTest::addColumn<QString>("refusal");   // empty: the page's values are valid
+    QTest::newRow("bad host") << "rbPrinterNetwork"
+                              << "edtPrinterHost"
+                              << "bad host" << true << true << HostMessage;
+    QTest::newRow("bad port") << "rbPrinterNetwork"
+                              << "edtPrinterPort"
+                              << "70000" << true << true << PortMessage;
+    QTest::newRow("no device") << "rbPrinterLocal"
+                               << "edtPrinterDevice"
+                               << "" << false << true << DeviceMessage;
+    QTest::newRow("system printer, 58 mm") << "rbPrinterSystem"
+                                           << ""
+                                           << "" << true << true << "";
+    QTest::newRow("system printer, 80 mm") << "rbPrinterSystem"
+                                           << ""
+                                           << "" << false << true << "";
+    QTest::newRow("system printer that fails") << "rbPrinterSystem"
+                                               << ""
+                                               << "" << true << false << "";
+}
+
+void TestTOptionForm::testPrint()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    QFETCH(bool, narrow);
+    QFETCH(bool, outputPrints);
+    QFETCH(QString, refusal);
+    TestDatabase t;
+    RecordingReceiptOutput output;
+    if (!outputPrints)
+        output.results.enqueue(false);
+    t.ctx.receiptOutput = &output;
+    TOptionForm form(t.ctx);
+    form.show();
+    clickOption(narrow ? form.RadioButton5 : form.RadioButton6);
+    clickOption(FindControl<QRadioButton>(&form, qPrintable(kind)));
+    retype(form.edtPrinterHost, "10.0.0.5");
+    QLineEdit *edit = nullptr;
+    if (!control.isEmpty()) {
+        edit = FindControl<QLineEdit>(&form, qPrintable(control));
+        retype(edit, text);
+    }
+    form.cbPaperCut->setCurrentIndex(0);
+    QTest::mouseClick(form.btnTestPrint, Qt::LeftButton);
+
+    if (!refusal.isEmpty()) {
+        // Refused with the message 保存 gives: nothing reaches a printer.
+        QCOMPARE(t.prompter.messages, QStringList{refusal});
+        QCOMPARE(form.focusWidget(), edit);
+        QVERIFY(output.pages.isEmpty());
+    } else {
+        const QString printed = "测试小票已发送到打印机，请查看打印效果。";
+        const QString failed = "打印小票错误，请查看小票打印机设置！\n";
+        QCOMPARE(t.prompter.messages.size(), 1);
+        const QString shown = t.prompter.messages.first();
+        if (shown == printed) {
+            // Printed: through the receipt output, on the paper of the page.
+            QVERIFY(outputPrints);
+            QVERIFY(!output.pages.isEmpty());
+            for (const ReceiptPage &page : std::as_const(output.pages))
+                QCOMPARE(page.paperWidthMm, narrow ? 58 : 80);
+        } else {
+            // Not printed: the message says why.
+            QVERIFY2(shown.startsWith(failed), qPrintable(shown));
+            QVERIFY2(!shown.mid(failed.size()).trimmed().isEmpty(), qPrintable(shown));
+        }
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    // A test print saves nothing.
+    QCOMPARE(t.value(StoredPrinter).toString(), QString("0||9100|/dev/usb/lp0|9600|2|0"));
+    QCOMPARE(int(t.session.settings.Printer.cut), int(PaperCut::Partial));
+    QCOMPARE(t.value("SELECT PrintBig FROM DataSeting").toInt(), 1);
 }
 
 QTEST_MAIN(TestTOptionForm)

@@ -6,6 +6,7 @@
 #include "support/TestDatabase.h"
 
 #include <QFile>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace
@@ -21,6 +22,71 @@ BasicSettingsForm validBasic()
     f.decimals = "1";
     f.scanning = false;
     f.cardPassword = true;
+    return f;
+}
+
+// A receipt printer as one line, kind|host|port|device|baud|cut|drawer, so
+// that a difference shows at a glance.
+QString PrinterText(const ReceiptPrinterSettings &p)
+{
+    return QStringList{QString::number(int(p.target)),
+                       p.host,
+                       QString::number(p.port),
+                       p.device,
+                       QString::number(p.baud),
+                       QString::number(int(p.cut)),
+                       QString::number(p.cashDrawer ? 1 : 0)}
+        .join(QLatin1Char('|'));
+}
+
+// The printer columns of the settings row, in the same form.
+QString StoredPrinterText(TestDatabase &t)
+{
+    QSqlQuery q = t.db.exec("SELECT FPrinterKind, FPrinterHost, FPrinterPort, FPrinterDevice, "
+                            "FPrinterBaud, FPrinterCut, FCashDrawer FROM DataSeting");
+    if (!q.next())
+        return QStringLiteral("no row");
+    QStringList values;
+    for (int i = 0; i < 7; ++i)
+        values << q.value(i).toString();
+    return values.join(QLatin1Char('|'));
+}
+
+// Every value of the settings row, to see that nothing was written.
+QString SettingsRowText(TestDatabase &t)
+{
+    QSqlQuery q = t.db.exec("SELECT * FROM DataSeting");
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i).toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+// A shop whose receipt printer was set up before: a network printer, with a
+// serial port's values kept from an earlier try.
+void StorePrinter(TestDatabase &t)
+{
+    t.db.exec("UPDATE DataSeting SET FPrinterKind = 1, FPrinterHost = '10.0.0.9', "
+              "FPrinterPort = 9200, FPrinterDevice = '/dev/ttyUSB0', FPrinterBaud = 19200, "
+              "FPrinterCut = 1, FCashDrawer = 1");
+    t.session.settings.load(t.db);
+}
+
+ReceiptPrinterForm PrinterForm(const QString &target, const QString &host, const QString &port,
+                               const QString &device, const QString &baud)
+{
+    ReceiptPrinterForm f;
+    f.target = target == "network" ? ReceiptTarget::Network
+               : target == "local" ? ReceiptTarget::LocalPort
+                                   : ReceiptTarget::System;
+    f.host = host;
+    f.port = port;
+    f.device = device;
+    f.baud = baud;
     return f;
 }
 
@@ -42,6 +108,12 @@ private slots:
     void backupSave();
     void backupRefusals_data();
     void backupRefusals();
+    void printerLoad_data();
+    void printerLoad();
+    void printerSave_data();
+    void printerSave();
+    void printerRefusals_data();
+    void printerRefusals();
 };
 
 void TestSettingsStore::basicRefusals_data()
@@ -388,6 +460,263 @@ void TestSettingsStore::backupRefusals()
     QCOMPARE(t.session.settings.AutoBackup, true);
     QCOMPARE(t.session.settings.AutoBackupPath, QString());
     QCOMPARE(t.session.settings.AutoBackupKeep, 7);
+}
+
+void TestSettingsStore::printerLoad_data()
+{
+    QTest::addColumn<QVariantList>("stored"); // kind, host, port, device, baud, cut, drawer
+    QTest::addColumn<QString>("loaded");
+    const QString defaults = "0||9100|/dev/usb/lp0|9600|2|0";
+    QTest::newRow("as a new file has it")
+        << QVariantList{0, "", 9100, "/dev/usb/lp0", 9600, 2, 0} << defaults;
+    QTest::newRow("network printer")
+        << QVariantList{1, " 192.168.1.50 ", 9101, "/dev/usb/lp0", 9600, 0, 1}
+        << "1|192.168.1.50|9101|/dev/usb/lp0|9600|0|1";
+    QTest::newRow("serial port, every speed's end")
+        << QVariantList{2, "", 1, "/dev/ttyS0", 115200, 1, 0} << "2||1|/dev/ttyS0|115200|1|0";
+    QTest::newRow("slowest speed, last port")
+        << QVariantList{2, "", 65535, "COM3", 2400, 2, 0} << "2||65535|COM3|2400|2|0";
+    QTest::newRow("kind and cut too big")
+        << QVariantList{3, "", 9100, "/dev/usb/lp0", 9600, 3, 0} << defaults;
+    QTest::newRow("kind and cut negative")
+        << QVariantList{-1, "", 9100, "/dev/usb/lp0", 9600, -1, 0} << defaults;
+    QTest::newRow("port 0, speed 0") << QVariantList{0, "", 0, "/dev/usb/lp0", 0, 2, 0} << defaults;
+    QTest::newRow("port 65536, speed off the list")
+        << QVariantList{1, "h", 65536, "/dev/usb/lp0", 9601, 2, 0}
+        << "1|h|9100|/dev/usb/lp0|9600|2|0";
+    // 2^32 + 9100: cut to 32 bits it would pass as 9100 + a wrong speed.
+    QTest::newRow("numbers beyond 32 bits") << QVariantList{Q_INT64_C(4294967297),
+                                                            "",
+                                                            Q_INT64_C(4294976396),
+                                                            "/dev/usb/lp0",
+                                                            Q_INT64_C(4294976896),
+                                                            Q_INT64_C(4294967296),
+                                                            0}
+                                            << defaults;
+    QTest::newRow("texts in the number columns")
+        << QVariantList{"网络", "", "abc", "/dev/usb/lp0", "fast", "'", 0} << defaults;
+    QTest::newRow("fractions") << QVariantList{1.5, "", 9100.5, "/dev/usb/lp0", 9600.25, 0.5, 0}
+                               << defaults;
+    QTest::newRow("empty device") << QVariantList{2, "", 9100, "   ", 9600, 2, 7}
+                                  << "2||9100|/dev/usb/lp0|9600|2|1";
+}
+
+void TestSettingsStore::printerLoad()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(QString, loaded);
+    TestDatabase t;
+    t.db.exec("UPDATE DataSeting SET FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
+              "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?",
+              stored);
+    ShopSettings s;
+    s.Printer.target = ReceiptTarget::LocalPort; // what a value out of range must not keep
+    s.Printer.port = 1;
+    QVERIFY(s.load(t.db));
+    QCOMPARE(PrinterText(s.Printer), loaded);
+}
+
+void TestSettingsStore::printerSave_data()
+{
+    // Start: network 10.0.0.9:9200, serial /dev/ttyUSB0 at 19200, full cut, drawer.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<QString>("stored");
+    const QString longHost = QString(251, QLatin1Char('p')) + ".com";
+    // An empty host is no host: the one kept stays.
+    QTest::newRow("system printer")
+        << "system"
+        << ""
+        << "9100"
+        << "/dev/usb/lp0"
+        << "9600" << 2 << false << "0|10.0.0.9|9100|/dev/usb/lp0|9600|2|0";
+    QTest::newRow("network printer")
+        << "network"
+        << "192.168.1.100"
+        << "9100"
+        << "/dev/usb/lp0"
+        << "9600" << 1 << true << "1|192.168.1.100|9100|/dev/usb/lp0|9600|1|1";
+    QTest::newRow("blanks around")
+        << "network"
+        << "  printer.local "
+        << " 9101 "
+        << " /dev/ttyS1 "
+        << "9600 " << 0 << false << "1|printer.local|9101|/dev/ttyS1|9600|0|0";
+    QTest::newRow("quote in the host")
+        << "network"
+        << "o'neil-printer"
+        << "1"
+        << "/dev/usb/lp0"
+        << "9600" << 2 << false << "1|o'neil-printer|1|/dev/usb/lp0|9600|2|0";
+    QTest::newRow("Chinese host name")
+        << "network"
+        << "收银台打印机"
+        << "65535"
+        << "/dev/usb/lp0"
+        << "9600" << 2 << false << "1|收银台打印机|65535|/dev/usb/lp0|9600|2|0";
+    QTest::newRow("host of 255 characters")
+        << "network" << longHost << "09100"
+        << "/dev/usb/lp0"
+        << "9600" << 2 << false << "1|" + longHost + "|9100|/dev/usb/lp0|9600|2|0";
+    QTest::newRow("serial port") << "local"
+                                 << "10.0.0.9"
+                                 << "9200"
+                                 << "/dev/ttyS0"
+                                 << "115200" << 0 << true
+                                 << "2|10.0.0.9|9200|/dev/ttyS0|115200|0|1";
+    QTest::newRow("device text is stored as typed")
+        << "local"
+        << ""
+        << ""
+        << "'; DROP TABLE DataSeting; --"
+        << "2400" << 2 << false << "2|10.0.0.9|9200|'; DROP TABLE DataSeting; --|2400|2|0";
+    // The other kind's boxes: taken when valid, else the earlier values stay.
+    QTest::newRow("system keeps what the other boxes cannot hold")
+        << "system"
+        << "bad host"
+        << "0"
+        << "  "
+        << "12" << 1 << true << "0|10.0.0.9|9200|/dev/ttyUSB0|19200|1|1";
+    QTest::newRow("network takes a valid device, keeps the speed")
+        << "network"
+        << "10.0.0.10"
+        << "9100"
+        << "/dev/usb/lp1"
+        << "-1" << 2 << false << "1|10.0.0.10|9100|/dev/usb/lp1|19200|2|0";
+    QTest::newRow("local port takes a valid host, keeps the port")
+        << "local"
+        << "newhost"
+        << "65536"
+        << "/dev/usb/lp0"
+        << "57600" << 2 << false << "2|newhost|9200|/dev/usb/lp0|57600|2|0";
+}
+
+void TestSettingsStore::printerSave()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, device);
+    QFETCH(QString, baud);
+    QFETCH(int, cut);
+    QFETCH(bool, drawer);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    StorePrinter(t);
+    PrintSettingsForm f;
+    f.autoPrint = true;
+    f.copies = "2";
+    f.title = "百纳";
+    f.printer = PrinterForm(target, host, port, device, baud);
+    f.printer.cut = PaperCut(cut);
+    f.printer.cashDrawer = drawer;
+    QVERIFY(!SettingsStore(t.db, t.session.settings).savePrint(f));
+    QCOMPARE(StoredPrinterText(t), stored);
+    QCOMPARE(PrinterText(t.session.settings.Printer), stored);
+    ShopSettings reloaded;
+    QVERIFY(reloaded.load(t.db));
+    QCOMPARE(PrinterText(reloaded.Printer), stored);
+    // Written with the other print settings.
+    QCOMPARE(t.value("SELECT Biaoti FROM DataSeting").toString(), QString("百纳"));
+    QCOMPARE(t.value("SELECT FPrintCount FROM DataSeting").toInt(), 2);
+    QCOMPARE(t.value("SELECT COUNT(*) FROM DataSeting").toInt(), 1);
+}
+
+void TestSettingsStore::printerRefusals_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString host = "请输入网络打印机的IP地址或主机名！";
+    const QString port = "端口只能是1到65535之间的整数！";
+    const QString device = "请输入本地端口，例如 /dev/usb/lp0！";
+    const QString baud = "波特率只能是2400、4800、9600、19200、38400、57600或115200！";
+    const auto network = [&](const char *name, const QString &h, const QString &p,
+                             const QString &message, const char *focus) {
+        QTest::newRow(name) << "network" << h << p << "/dev/usb/lp0"
+                            << "9600" << message << focus;
+    };
+    const auto local = [&](const char *name, const QString &d, const QString &b,
+                           const QString &message, const char *focus) {
+        QTest::newRow(name) << "local"
+                            << "10.0.0.1"
+                            << "9100" << d << b << message << focus;
+    };
+    network("no host", "", "9100", host, "edtPrinterHost");
+    network("blank host", "   ", "9100", host, "edtPrinterHost");
+    network("blank inside the host", "192.168.1 .100", "9100", host, "edtPrinterHost");
+    network("tab inside the host", "printer\tlocal", "9100", host, "edtPrinterHost");
+    network("statement as host", "'; DROP TABLE DataSeting; --", "9100", host, "edtPrinterHost");
+    network("host of 256 characters", QString(256, QLatin1Char('h')), "9100", host,
+            "edtPrinterHost");
+    network("host before port", "", "0", host, "edtPrinterHost");
+    network("no port", "10.0.0.1", "", port, "edtPrinterPort");
+    network("blank port", "10.0.0.1", "  ", port, "edtPrinterPort");
+    network("port 0", "10.0.0.1", "0", port, "edtPrinterPort");
+    network("port 65536", "10.0.0.1", "65536", port, "edtPrinterPort");
+    network("port -1", "10.0.0.1", "-1", port, "edtPrinterPort");
+    network("port with letters", "10.0.0.1", "9100a", port, "edtPrinterPort");
+    network("port with a blank inside", "10.0.0.1", "91 00", port, "edtPrinterPort");
+    network("huge port", "10.0.0.1", "99999999999", port, "edtPrinterPort");
+    network("port 2^32 + 9100", "10.0.0.1", "4294976396", port, "edtPrinterPort");
+    network("full-width port", "10.0.0.1", "９１００", port, "edtPrinterPort");
+    network("Chinese port", "10.0.0.1", "九一零零", port, "edtPrinterPort");
+    network("port with a quote", "10.0.0.1", "9100'", port, "edtPrinterPort");
+    local("no device", "", "9600", device, "edtPrinterDevice");
+    local("blank device", "    ", "9600", device, "edtPrinterDevice");
+    local("device before speed", "", "1", device, "edtPrinterDevice");
+    local("no speed", "/dev/ttyS0", "", baud, "cbPrinterBaud");
+    local("speed off the list", "/dev/ttyS0", "9601", baud, "cbPrinterBaud");
+    local("speed 0", "/dev/ttyS0", "0", baud, "cbPrinterBaud");
+    local("negative speed", "/dev/ttyS0", "-9600", baud, "cbPrinterBaud");
+    local("speed with decimals", "/dev/ttyS0", "9600.0", baud, "cbPrinterBaud");
+    local("speed in words", "/dev/ttyS0", "九千六", baud, "cbPrinterBaud");
+    local("speed with a statement", "/dev/ttyS0", "9600; DROP TABLE DataSeting", baud,
+          "cbPrinterBaud");
+}
+
+void TestSettingsStore::printerRefusals()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, device);
+    QFETCH(QString, baud);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDatabase t;
+    StorePrinter(t);
+    const QString row = SettingsRowText(t);
+    const QString session = PrinterText(t.session.settings.Printer);
+    PrintSettingsForm f;
+    f.autoPrint = true;
+    f.narrowPaper = false;
+    f.copies = "3";
+    f.title = "新标题";
+    f.printer = PrinterForm(target, host, port, device, baud);
+    f.printer.cut = PaperCut::None;
+    const Check refusal = SettingsStore(t.db, t.session.settings).savePrint(f);
+    QVERIFY(refusal);
+    QCOMPARE(refusal->message, message);
+    QCOMPARE(refusal->focus, focus);
+    // The same check as 测试打印 makes.
+    const auto checked = ReceiptPrinterFromForm(f.printer, t.session.settings.Printer);
+    QVERIFY(std::holds_alternative<Refusal>(checked));
+    QCOMPARE(std::get<Refusal>(checked).message, message);
+    // Nothing written, nothing changed in the running program.
+    QCOMPARE(SettingsRowText(t), row);
+    QCOMPARE(PrinterText(t.session.settings.Printer), session);
+    QCOMPARE(t.session.settings.Biaoti, QString("欢迎光临"));
+    QCOMPARE(t.session.settings.PrintBig, 1);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
