@@ -1,13 +1,13 @@
 #include "reports/TFTongji.h"
 
 #include "reports/StatisticsChartWidget.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/CriteriaBarWidget.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 #include "widgets/GridPanelWidget.h"
 #include "widgets/NavigatorBarWidget.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,21 +21,6 @@
 #include <QVBoxLayout>
 
 using SalesStatistics::Mode;
-
-namespace
-{
-
-// The wait cursor while the figures are computed.
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
-
-} // namespace
 
 TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |

@@ -142,13 +142,13 @@ QString printerText(const ReceiptPrinterSettings &printer)
 {
     switch (printer.target) {
     case ReceiptTarget::Network:
-        return QStringLiteral("打印机：网络打印机 %1:%2").arg(printer.host).arg(printer.port);
+        return QStringLiteral("网络打印机：%1:%2").arg(printer.host).arg(printer.port);
     case ReceiptTarget::LocalPort:
-        return QStringLiteral("打印机：本地端口 %1").arg(printer.device);
+        return QStringLiteral("本地端口：%1").arg(printer.device);
     case ReceiptTarget::System:
         break;
     }
-    return QStringLiteral("打印机：系统打印机");
+    return QStringLiteral("系统打印机");
 }
 
 QString paperText(const ReceiptPrinterSettings &printer, ReceiptPaper paper)

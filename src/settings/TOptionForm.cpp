@@ -5,6 +5,7 @@
 #include "sales/ReceiptPrinter.h"
 #include "settings/SettingsStore.h"
 #include "settings/TFrmLedgerCheck.h"
+#include "widgets/BusyCursor.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 #include "widgets/NavigatorBarWidget.h"
@@ -461,14 +462,6 @@ QLabel *note(const QString &text, QWidget *parent)
     l->setStyleSheet(QStringLiteral("color: #666"));
     return l;
 }
-
-// The wait cursor while a long read runs.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 constexpr int BasicPage = 5;
 constexpr int PrintPage = 7;
@@ -1093,11 +1086,9 @@ void TOptionForm::btnTestPrintClick()
         return;
     }
     const ReceiptPaper paper = RadioButton5->isChecked() ? ReceiptPaper::Mm58 : ReceiptPaper::Mm80;
-    std::optional<QString> failure;
-    {
-        BusyCursor busy;
-        failure = PrintTestReceipt(m_ctx, std::get<ReceiptPrinterSettings>(checked), paper);
-    }
+    // Waits at most the printer's timeout, under the wait cursor.
+    const std::optional<QString> failure =
+        PrintTestReceipt(m_ctx, std::get<ReceiptPrinterSettings>(checked), paper);
     if (failure)
         m_ctx.prompter.information(ReceiptPrintErrorText() + QLatin1Char('\n') + *failure);
     else

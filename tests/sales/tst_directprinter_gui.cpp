@@ -1,7 +1,7 @@
 #include "data/TextRules.h"
+#include "printing/PrinterPort.h"
 #include "products/HostDatabase.h"
 #include "sales/MemberSalePayment.h"
-#include "printing/PrinterPort.h"
 #include "sales/OpenBill.h"
 #include "sales/ReceiptPrinter.h"
 #include "sales/RetailFixture.h"
@@ -294,7 +294,7 @@ void TestDirectPrinter::testReceipt()
     const QStringList lines = job.receipts.value(0);
     QVERIFY(lines.contains(QStringLiteral("打印测试")));
     QVERIFY(lines.contains(QStringLiteral("百纳餐厅")));
-    QVERIFY(lines.contains(QStringLiteral("打印机：网络打印机 127.0.0.1:%1").arg(printer.port())));
+    QVERIFY(lines.contains(QStringLiteral("网络打印机：127.0.0.1:%1").arg(printer.port())));
     QVERIFY(lines.contains(
         QStringLiteral("纸宽：%1毫米，每行%2列").arg(columns == 48 ? 80 : 58).arg(columns)));
     int fullLines = 0;
