@@ -200,6 +200,19 @@ ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
     return page;
 }
 
+ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, const QString &operatorId,
+                              const ReceiptFigures &figures, const QDateTime &printedAt)
+{
+    ReceiptInputs inputs;
+    inputs.figures = figures;
+    inputs.title = settings.Biaoti;
+    inputs.footer = {settings.piaowei1, settings.piaowei2, settings.piaowei3, settings.piaowei4,
+                     settings.piaowei5};
+    inputs.operatorId = operatorId;
+    inputs.printedAt = printedAt;
+    return inputs;
+}
+
 ReceiptSale ReceiptSale::load(Database &db, qint64 saleId)
 {
     ReceiptSale sale;

@@ -36,6 +36,11 @@ struct ReceiptInputs {
     QDateTime printedAt;
 };
 
+// The inputs of a sale's receipt: the figures, the shop's title and footer
+// from the settings, the operator and the time of printing.
+ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, const QString &operatorId,
+                              const ReceiptFigures &figures, const QDateTime &printedAt);
+
 // One detail line of a stored sale, as the receipt reads it back.
 struct ReceiptDetail {
     qint64 saleDetailId = 0;

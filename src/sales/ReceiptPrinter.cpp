@@ -61,14 +61,9 @@ ReceiptPage salePage(AppContext &ctx, qint64 saleId, ReceiptKind kind,
                      const ReceiptFigures &figures)
 {
     const ShopSettings &s = ctx.session.settings;
-    ReceiptInputs inputs;
-    inputs.figures = figures;
-    inputs.title = s.Biaoti;
-    inputs.footer = {s.piaowei1, s.piaowei2, s.piaowei3, s.piaowei4, s.piaowei5};
-    inputs.operatorId = ctx.session.login.MyAdminID;
-    inputs.printedAt = ctx.clock.now();
-    return ReceiptLayout::lines(kind, ReceiptPaperFor(s), ReceiptSale::load(ctx.db, saleId),
-                                inputs);
+    return ReceiptLayout::lines(
+        kind, ReceiptPaperFor(s), ReceiptSale::load(ctx.db, saleId),
+        ReceiptInputsOf(s, ctx.session.login.MyAdminID, figures, ctx.clock.now()));
 }
 
 // One copy at a time through the system's printing.

@@ -785,7 +785,8 @@ QGroupBox *TOptionForm::buildPrinterGroup(QWidget *page)
     fields->addWidget(edtPrinterDevice, 1, 1);
     fields->addWidget(baudCaption, 1, 2);
     fields->addWidget(cbPrinterBaud, 1, 3);
-    fields->addWidget(MakeCaption(QStringLiteral("切纸："), cbPaperCut, group), 2, 0);
+    auto *cutCaption = MakeCaption(QStringLiteral("切纸："), cbPaperCut, group);
+    fields->addWidget(cutCaption, 2, 0);
     auto *endRow = new QHBoxLayout;
     endRow->addWidget(cbPaperCut);
     endRow->addSpacing(24);
@@ -800,16 +801,20 @@ QGroupBox *TOptionForm::buildPrinterGroup(QWidget *page)
     layout->addLayout(targets);
     layout->addLayout(fields);
 
-    // Only the boxes of the chosen kind of printer can be typed into.
+    // Only the boxes of the chosen kind of printer can be typed into; the
+    // system's printing neither cuts nor opens a drawer.
     const QList<QWidget *> networkBoxes = {hostCaption, edtPrinterHost, portCaption,
                                            edtPrinterPort};
     const QList<QWidget *> localBoxes = {deviceCaption, edtPrinterDevice, baudCaption,
                                          cbPrinterBaud};
-    const auto targetBoxes = [this, networkBoxes, localBoxes] {
+    const QList<QWidget *> directBoxes = {cutCaption, cbPaperCut, chkCashDrawer};
+    const auto targetBoxes = [this, networkBoxes, localBoxes, directBoxes] {
         for (QWidget *w : networkBoxes)
             w->setEnabled(rbPrinterNetwork->isChecked());
         for (QWidget *w : localBoxes)
             w->setEnabled(rbPrinterLocal->isChecked());
+        for (QWidget *w : directBoxes)
+            w->setEnabled(!rbPrinterSystem->isChecked());
     };
     for (QRadioButton *rb : {rbPrinterSystem, rbPrinterNetwork, rbPrinterLocal})
         connect(rb, &QRadioButton::toggled, this, targetBoxes);

@@ -118,6 +118,7 @@ private slots:
     void receiptJob();
     void sendsOverNetwork();
     void refusedConnectionFailsAtOnce();
+    void unansweredConnectionTimesOut();
     void writesIntoDevice();
     void missingDeviceIsNotCreated();
     void serialPortSpeedAndTimeout();
@@ -322,6 +323,23 @@ void TestEscPos::refusedConnectionFailsAtOnce()
     QVERIFY2(failure->contains(QStringLiteral("无法连接到 127.0.0.1:%1").arg(settings.port)),
              qPrintable(*failure));
     QVERIFY(timer.elapsed() < DefaultPrinterTimeoutMs);
+}
+
+void TestEscPos::unansweredConnectionTimesOut()
+{
+    const UnansweredPort silent;
+    ReceiptPrinterSettings settings;
+    settings.target = ReceiptTarget::Network;
+    settings.host = QStringLiteral("127.0.0.1");
+    settings.port = silent.port();
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> failure = SendToPrinter(settings, EscPos::DrawerOnly(), 500);
+    QVERIFY(failure);
+    QVERIFY2(failure->startsWith(QStringLiteral("无法连接到 127.0.0.1:%1").arg(settings.port)),
+             qPrintable(*failure));
+    QVERIFY(timer.elapsed() >= 400);
+    QVERIFY(timer.elapsed() < 2000);
 }
 
 void TestEscPos::writesIntoDevice()

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "sales/RetailBill.h"
+#include "sales/RetailCheckout.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
 
@@ -162,6 +163,24 @@ const QStringList Snapshot = {QStringLiteral("SELECT * FROM S_Order ORDER BY Ord
 inline QStringList Take(TestDatabase &t)
 {
     return FaultInjection::Snapshot(t.db, Snapshot);
+}
+
+// The checkout of the open bill as the payment dialog confirms it: member
+// 8001 or the next walk-in customer, at 二分店, the totals as shown, by
+// operator 1.
+inline RetailCheckoutRequest CheckoutOf(TestDatabase &t, const Shop &s, const RetailBill &bill,
+                                        const QString &billNo, bool walkIn)
+{
+    RetailCheckoutRequest r;
+    r.mode = bill.mode();
+    r.billNo = billNo;
+    r.walkIn = walkIn;
+    r.memberId = walkIn ? 0 : s.member;
+    r.walkInNo = walkIn ? RetailBill::NextWalkInNo(t.db, t.clock.now().date()) : QString();
+    r.storeId = s.store;
+    r.shown = RetailBill::TotalsOf(t.db, billNo);
+    r.adminId = 1;
+    return r;
 }
 
 } // namespace RetailFixture

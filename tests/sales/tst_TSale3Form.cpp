@@ -1,5 +1,4 @@
 #include "app/TMain.h"
-#include "widgets/DataGridWidget.h"
 #include "products/TFrmGoodsQuery.h"
 #include "sales/ModalDriver.h"
 #include "sales/SaleScreenDriver.h"
@@ -7,6 +6,7 @@
 #include "sales/TSale3Form.h"
 #include "sales/TSaleForm.h"
 #include "support/TestDatabase.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "widgets/DataGridWidget.h"
 #include "members/TFrmCardPwd.h"
 #include "sales/ModalDriver.h"
 #include "sales/SaleScreenDriver.h"
 #include "sales/TPayType_Frm.h"
 #include "sales/TSaleForm.h"
 #include "support/TestDatabase.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
 #include <QLabel>

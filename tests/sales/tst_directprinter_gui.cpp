@@ -63,13 +63,9 @@ ReceiptPage ExpectedPage(TestDatabase &t, ReceiptKind kind, qint64 saleId,
                          const ReceiptFigures &figures)
 {
     const ShopSettings &s = t.session.settings;
-    ReceiptInputs inputs;
-    inputs.figures = figures;
-    inputs.title = s.Biaoti;
-    inputs.footer = {s.piaowei1, s.piaowei2, s.piaowei3, s.piaowei4, s.piaowei5};
-    inputs.operatorId = t.session.login.MyAdminID;
-    inputs.printedAt = t.clock.now();
-    return ReceiptLayout::lines(kind, ReceiptPaperFor(s), ReceiptSale::load(t.db, saleId), inputs);
+    return ReceiptLayout::lines(
+        kind, ReceiptPaperFor(s), ReceiptSale::load(t.db, saleId),
+        ReceiptInputsOf(s, t.session.login.MyAdminID, figures, t.clock.now()));
 }
 
 int Count(TestDatabase &t, const QString &sql)
@@ -88,6 +84,7 @@ class TestDirectPrinter : public QObject
 private slots:
     void memberCheckout_data();
     void memberCheckout();
+    void printerOffKeepsTheSale_data();
     void printerOffKeepsTheSale();
     void retailCheckouts_data();
     void retailCheckouts();
@@ -177,13 +174,22 @@ void TestDirectPrinter::memberCheckout()
     QVERIFY(expected.contains(QStringLiteral("会员卡：1001        收银员：001")));
 }
 
-// A printer that refuses the connection: the message once, soon, and the
-// sale stays stored.
+void TestDirectPrinter::printerOffKeepsTheSale_data()
+{
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("connection refused") << true;
+    QTest::newRow("no answer") << false;
+}
+
+// A printer that refuses the connection or does not answer: the message
+// once, within the timeout, and the sale stays stored.
 void TestDirectPrinter::printerOffKeepsTheSale()
 {
+    QFETCH(bool, answers);
     TestDatabase t(TestDatabase::Content::Demo);
     t.loginAs();
-    UsePrinter(t, FakePrinter::closedPort(), PaperCut::Partial, true);
+    const UnansweredPort silent;
+    UsePrinter(t, answers ? FakePrinter::closedPort() : silent.port(), PaperCut::Partial, true);
     PrintCopies(t, 2);
     const CheckoutRequest request = MemberBill(t);
     const int salesBefore = Count(t, QStringLiteral("SELECT count(*) FROM S_Sale"));
@@ -195,7 +201,7 @@ void TestDirectPrinter::printerOffKeepsTheSale()
     QElapsedTimer timer;
     timer.start();
     payment.AfterCommit(amounts, outcome.id);
-    QVERIFY(timer.elapsed() < DefaultPrinterTimeoutMs);
+    QVERIFY(timer.elapsed() < (answers ? 1000 : DefaultPrinterTimeoutMs + 1000));
     QCOMPARE(t.prompter.messages, QStringList{PrintError});
     QCOMPARE(Count(t, QStringLiteral("SELECT count(*) FROM S_Sale")), salesBefore + 1);
     QCOMPARE(Count(t, QStringLiteral("SELECT count(*) FROM S_SaleDetail WHERE SaleID = %1")
@@ -231,15 +237,7 @@ void TestDirectPrinter::retailCheckouts()
     FakePrinter printer;
     UsePrinter(t, printer.port(), PaperCut::Partial, true);
 
-    RetailCheckoutRequest r;
-    r.mode = bill.mode();
-    r.billNo = billNo;
-    r.walkIn = walkIn;
-    r.memberId = walkIn ? 0 : s.member;
-    r.walkInNo = walkIn ? RetailBill::NextWalkInNo(t.db, t.clock.now().date()) : QString();
-    r.storeId = s.store;
-    r.shown = RetailBill::TotalsOf(t.db, billNo);
-    r.adminId = 1;
+    const RetailCheckoutRequest r = CheckoutOf(t, s, bill, billNo, walkIn);
     const QString card = walkIn ? QString() : QStringLiteral("8001");
     RetailPayment payment(t.ctx, r, card);
     const PaymentAmounts amounts = Amounts(QStringLiteral("50"), QString(), QStringLiteral("2"));

@@ -1,4 +1,5 @@
 #include "sales/ReceiptPrinter.h"
+#include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
 
 #include <QImage>
@@ -13,18 +14,7 @@ namespace
 
 const QString PrintError = QStringLiteral("打印小票错误，请查看小票打印机设置！");
 
-// Receives receipts instead of a printer; answers from a queue (printed when empty).
-class RecordingOutput : public ReceiptOutput
-{
-public:
-    bool printReceipt(const ReceiptPage &page) override
-    {
-        pages << page;
-        return results.isEmpty() ? true : results.dequeue();
-    }
-    QList<ReceiptPage> pages;
-    QQueue<bool> results;
-};
+using RecordingOutput = RecordingReceiptOutput;
 
 // A stored sale: member 8001 (operator 7), two lines, 59.70 in all.
 qint64 storeSale(TestDatabase &t)

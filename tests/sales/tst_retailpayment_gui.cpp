@@ -2,6 +2,7 @@
 #include "products/HostDatabase.h"
 #include "sales/RetailFixture.h"
 #include "sales/RetailPayment.h"
+#include "support/RecordingReceiptOutput.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -11,17 +12,7 @@ using namespace RetailFixture;
 namespace
 {
 
-// Receives receipts instead of a printer.
-class RecordingOutput : public ReceiptOutput
-{
-public:
-    bool printReceipt(const ReceiptPage &page) override
-    {
-        pages << page;
-        return true;
-    }
-    QList<ReceiptPage> pages;
-};
+using RecordingOutput = RecordingReceiptOutput;
 
 QString LineStarting(const ReceiptPage &page, const QString &start)
 {
@@ -89,15 +80,7 @@ void TestRetailPayment::receipts()
     RecordingOutput out;
     t.ctx.receiptOutput = &out;
 
-    RetailCheckoutRequest r;
-    r.mode = bill.mode();
-    r.billNo = billNo;
-    r.walkIn = walkIn;
-    r.memberId = walkIn ? 0 : s.member;
-    r.walkInNo = walkIn ? RetailBill::NextWalkInNo(t.db, t.clock.now().date()) : QString();
-    r.storeId = s.store;
-    r.shown = RetailBill::TotalsOf(t.db, billNo);
-    r.adminId = 1;
+    const RetailCheckoutRequest r = CheckoutOf(t, s, bill, billNo, walkIn);
     RetailPayment payment(t.ctx, r, walkIn ? QString() : QStringLiteral("8001"));
     const PaymentAmounts amounts{*Money::parse("50"), Money(), "50", "0", "2"};
 

@@ -110,11 +110,13 @@ const QString DeviceMessage = "请输入本地端口，例如 /dev/usb/lp0！";
 // Whether the network printer's and the local port's boxes can be typed into.
 QString printerBoxesEnabled(TOptionForm &form)
 {
-    return QStringLiteral("network %1%2, local %3%4")
+    return QStringLiteral("network %1%2, local %3%4, cut and drawer %5%6")
         .arg(form.edtPrinterHost->isEnabled())
         .arg(form.edtPrinterPort->isEnabled())
         .arg(form.edtPrinterDevice->isEnabled())
-        .arg(form.cbPrinterBaud->isEnabled());
+        .arg(form.cbPrinterBaud->isEnabled())
+        .arg(form.cbPaperCut->isEnabled())
+        .arg(form.chkCashDrawer->isEnabled());
 }
 
 } // namespace
@@ -828,7 +830,7 @@ void TestTOptionForm::printerShowsTheSettings()
     QCOMPARE(form.cbPrinterBaud->currentText(), QString("38400"));
     QCOMPARE(form.cbPaperCut->currentText(), QString("不切纸"));
     QVERIFY(form.chkCashDrawer->isChecked());
-    QCOMPARE(printerBoxesEnabled(form), QString("network 00, local 11"));
+    QCOMPARE(printerBoxesEnabled(form), QString("network 00, local 11, cut and drawer 11"));
 
     // The port box takes digits only.
     clickOption(form.rbPrinterNetwork);
@@ -840,13 +842,16 @@ void TestTOptionForm::printerBoxesFollowTheKind_data()
 {
     QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<QString>("enabled");
-    QTest::newRow("as it comes: system printer") << QStringList{} << "network 00, local 00";
-    QTest::newRow("网络打印机") << QStringList{"rbPrinterNetwork"} << "network 11, local 00";
-    QTest::newRow("本地端口") << QStringList{"rbPrinterLocal"} << "network 00, local 11";
-    QTest::newRow("network, then local")
-        << QStringList{"rbPrinterNetwork", "rbPrinterLocal"} << "network 00, local 11";
-    QTest::newRow("local, then system")
-        << QStringList{"rbPrinterLocal", "rbPrinterSystem"} << "network 00, local 00";
+    QTest::newRow("as it comes: system printer")
+        << QStringList{} << "network 00, local 00, cut and drawer 00";
+    QTest::newRow("网络打印机") << QStringList{"rbPrinterNetwork"}
+                                << "network 11, local 00, cut and drawer 11";
+    QTest::newRow("本地端口") << QStringList{"rbPrinterLocal"}
+                              << "network 00, local 11, cut and drawer 11";
+    QTest::newRow("network, then local") << QStringList{"rbPrinterNetwork", "rbPrinterLocal"}
+                                         << "network 00, local 11, cut and drawer 11";
+    QTest::newRow("local, then system") << QStringList{"rbPrinterLocal", "rbPrinterSystem"}
+                                        << "network 00, local 00, cut and drawer 00";
 }
 
 void TestTOptionForm::printerBoxesFollowTheKind()
@@ -860,9 +865,7 @@ void TestTOptionForm::printerBoxesFollowTheKind()
     for (const QString &name : clicks)
         clickOption(FindControl<QRadioButton>(&form, qPrintable(name)));
     QCOMPARE(printerBoxesEnabled(form), enabled);
-    // Cutting, the drawer and the test print are there for every kind.
-    QVERIFY(form.cbPaperCut->isEnabled());
-    QVERIFY(form.chkCashDrawer->isEnabled());
+    // The test print is there for every kind.
     QVERIFY(form.btnTestPrint->isEnabled());
 }
 

@@ -18,6 +18,29 @@
 #include <thread>
 #include <unistd.h>
 
+// An address on 127.0.0.1.
+inline sockaddr_in LoopbackAddress(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    return address;
+}
+
+// A socket listening on a free port of 127.0.0.1; `port` gets the port.
+inline int LoopbackListener(int backlog, int &port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = LoopbackAddress(0);
+    socklen_t size = sizeof address;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
+        ::listen(listener, backlog) == 0 &&
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    return listener;
+}
+
 // A network receipt printer on 127.0.0.1: accepts connections on a port of
 // its own and keeps what each one sent, read to its end, on its own thread
 // (the program's sending blocks the test's thread).
@@ -26,15 +49,7 @@ class FakePrinter
 public:
     FakePrinter()
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), size) == 0 &&
-            ::listen(m_listener, 8) == 0 &&
-            ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-            m_port = ntohs(address.sin_port);
+        m_listener = LoopbackListener(8, m_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~FakePrinter()
@@ -67,15 +82,9 @@ public:
     // A port on 127.0.0.1 where nothing listens: connecting is refused.
     static int closedPort()
     {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(s, reinterpret_cast<sockaddr *>(&address), size);
-        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
-        ::close(s);
-        return ntohs(address.sin_port);
+        int port = 0;
+        ::close(LoopbackListener(1, port));
+        return port;
     }
 
 private:
@@ -111,6 +120,40 @@ private:
     std::mutex m_mutex;
     QList<QByteArray> m_jobs;
     std::thread m_thread;
+};
+
+// A port on 127.0.0.1 that never answers, as a printer that hangs or an
+// address where nothing is: its listening queue is full, so the next
+// connection attempt waits without an answer.
+class UnansweredPort
+{
+public:
+    UnansweredPort()
+    {
+        m_listener = LoopbackListener(0, m_port);
+        const sockaddr_in address = LoopbackAddress(m_port);
+        for (int i = 0; i < 4; ++i) {
+            const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(s, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+            m_held.append(s);
+        }
+        ::usleep(100000);
+    }
+    ~UnansweredPort()
+    {
+        for (const int s : m_held)
+            ::close(s);
+        ::close(m_listener);
+    }
+    UnansweredPort(const UnansweredPort &) = delete;
+    UnansweredPort &operator=(const UnansweredPort &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_port = 0;
+    QList<int> m_held;
 };
 
 // A print job read back as a receipt printer would print it: the commands
