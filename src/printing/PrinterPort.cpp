@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,6 +107,11 @@ std::optional<QString> sendToDevice(const ReceiptPrinterSettings &printer, const
         ::open(device.toLocal8Bit().constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0)
         return QStringLiteral("无法打开端口 %1（%2）").arg(device, systemError(errno));
+    // Only a device: a file or a pipe typed by mistake is never written to.
+    struct stat status {
+    };
+    if (fstat(fd.get(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return QStringLiteral("%1 不是打印机端口").arg(device);
     const bool serial = isatty(fd.get());
     if (serial && !setUpSerial(fd.get(), printer.baud))
         return QStringLiteral("无法设置端口 %1（%2）").arg(device, systemError(errno));

@@ -119,7 +119,7 @@ private slots:
     void sendsOverNetwork();
     void refusedConnectionFailsAtOnce();
     void unansweredConnectionTimesOut();
-    void writesIntoDevice();
+    void fileIsNoDevice();
     void missingDeviceIsNotCreated();
     void serialPortSpeedAndTimeout();
 };
@@ -342,20 +342,22 @@ void TestEscPos::unansweredConnectionTimesOut()
     QVERIFY(timer.elapsed() < 2000);
 }
 
-void TestEscPos::writesIntoDevice()
+// A file typed as the port (the database, say) is never written to.
+void TestEscPos::fileIsNoDevice()
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("lp0"));
-    QFile device(path);
-    QVERIFY(device.open(QIODevice::WriteOnly));
-    device.close();
+    const QString path = dir.filePath(QStringLiteral("BNA_Member.dll"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("SQLite format 3");
+    file.close();
     ReceiptPrinterSettings settings;
     settings.target = ReceiptTarget::LocalPort;
     settings.device = path;
-    const QByteArray job = EscPos::Initialise() + EscPos::Text(QStringLiteral("会员小票")) + '\n';
-    QCOMPARE(SendToPrinter(settings, job), std::nullopt);
-    QVERIFY(device.open(QIODevice::ReadOnly));
-    QCOMPARE(device.readAll(), job);
+    const std::optional<QString> failure = SendToPrinter(settings, EscPos::DrawerOnly());
+    QCOMPARE(failure, QStringLiteral("%1 不是打印机端口").arg(path));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("SQLite format 3"));
 }
 
 void TestEscPos::missingDeviceIsNotCreated()
