@@ -104,10 +104,10 @@ bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind k
     if (copies < 1) {
         if (!kick)
             return true;
-        if (!sendJob(printer, EscPos::DrawerOnly()))
-            return true;
-        ctx.prompter.information(CashDrawerErrorText());
-        return false;
+        const bool opened = !sendJob(printer, EscPos::DrawerOnly());
+        if (!opened)
+            ctx.prompter.information(CashDrawerErrorText());
+        return opened;
     }
     QList<ReceiptPage> pages;
     try {
@@ -119,10 +119,10 @@ bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind k
         ctx.prompter.information(ReceiptPrintErrorText());
         return false;
     }
-    if (!sendJob(printer, EscPos::Receipts(pages, printer.cut, kick)))
-        return true;
-    ctx.prompter.information(ReceiptPrintErrorText());
-    return false;
+    const bool printed = !sendJob(printer, EscPos::Receipts(pages, printer.cut, kick));
+    if (!printed)
+        ctx.prompter.information(ReceiptPrintErrorText());
+    return printed;
 }
 
 bool printCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
