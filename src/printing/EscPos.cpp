@@ -29,6 +29,14 @@ QByteArray bytes(std::initializer_list<int> values)
     return b;
 }
 
+// The printer's code page. Without it (a Qt built without ICU) only
+// ASCII can be printed.
+QStringEncoder &gb18030()
+{
+    static QStringEncoder encoder("GB18030");
+    return encoder;
+}
+
 bool isRuleChar(QChar c)
 {
     return c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('=') ||
@@ -137,7 +145,7 @@ int Columns(int paperWidthMm)
 
 QString Printable(const QString &text)
 {
-    static QStringEncoder encoder("GB18030");
+    QStringEncoder &encoder = gb18030();
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -233,14 +241,10 @@ QByteArray DrawerKick()
 
 QByteArray Text(const QString &text)
 {
-    static QStringEncoder encoder("GB18030");
+    // Printable leaves only ASCII when there is no encoder.
     const QString printable = Printable(text);
-    if (encoder.isValid())
-        return encoder.encode(printable);
-    QByteArray latin = printable.toLatin1();
-    std::replace_if(
-        latin.begin(), latin.end(), [](char c) { return (unsigned char)c >= 0x80; }, '?');
-    return latin;
+    QStringEncoder &encoder = gb18030();
+    return encoder.isValid() ? QByteArray(encoder.encode(printable)) : printable.toLatin1();
 }
 
 QByteArray Receipts(const QList<ReceiptPage> &pages, PaperCut cut, bool openDrawer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "products/HostDatabase.h"
 #include "sales/RetailBill.h"
 #include "sales/RetailCheckout.h"
 #include "support/FaultInjection.h"
@@ -164,6 +165,31 @@ inline QStringList Take(TestDatabase &t)
 {
     return FaultInjection::Snapshot(t.db, Snapshot);
 }
+
+// An open retail bill of one line, two pieces at 24: the shirt (690001) in
+// mode "2", the host system's water (6930000000011) in mode "3", with the
+// host database open.
+struct OneLineBill {
+    OneLineBill(TestDatabase &t, const Shop &s, bool third)
+        : bill(t.db, third ? RetailMode::Host : RetailMode::Inventory, openHost(t)),
+          billNo(RetailBill::NextBillNo(t.db, t.clock.now().date()))
+    {
+        AddLine(bill, Line(s, billNo, third ? "6930000000011" : "690001", "24", "2"));
+    }
+    OneLineBill(const OneLineBill &) = delete;
+    OneLineBill &operator=(const OneLineBill &) = delete;
+
+    HostDatabase host;
+    RetailBill bill;
+    QString billNo;
+
+private:
+    Database *openHost(TestDatabase &t)
+    {
+        host.open(MakeHostDatabase(t.folder()));
+        return &host.db();
+    }
+};
 
 // The checkout of the open bill as the payment dialog confirms it: member
 // 8001 or the next walk-in customer, at 二分店, the totals as shown, by

@@ -1,6 +1,5 @@
 #include "data/TextRules.h"
 #include "printing/PrinterPort.h"
-#include "products/HostDatabase.h"
 #include "sales/MemberSalePayment.h"
 #include "sales/OpenBill.h"
 #include "sales/ReceiptPrinter.h"
@@ -226,18 +225,14 @@ void TestDirectPrinter::retailCheckouts()
     QFETCH(bool, walkIn);
     TestDatabase t;
     const Shop s = MakeShop(t);
-    HostDatabase host;
-    host.open(MakeHostDatabase(t.folder()));
     const bool third = mode == "3";
-    RetailBill bill(t.db, third ? RetailMode::Host : RetailMode::Inventory, &host.db());
-    const QString billNo = RetailBill::NextBillNo(t.db, t.clock.now().date());
-    AddLine(bill, Line(s, billNo, third ? "6930000000011" : "690001", "24", "2"));
+    const OneLineBill retail(t, s, third);
     t.db.exec("UPDATE TblPrintSet SET FAutoPrint = 1");
     PrintCopies(t, 1);
     FakePrinter printer;
     UsePrinter(t, printer.port(), PaperCut::Partial, true);
 
-    const RetailCheckoutRequest r = CheckoutOf(t, s, bill, billNo, walkIn);
+    const RetailCheckoutRequest r = CheckoutOf(t, s, retail.bill, retail.billNo, walkIn);
     const QString card = walkIn ? QString() : QStringLiteral("8001");
     RetailPayment payment(t.ctx, r, card);
     const PaymentAmounts amounts = Amounts(QStringLiteral("50"), QString(), QStringLiteral("2"));

@@ -1,5 +1,4 @@
 #include "platform/ReceiptOutput.h"
-#include "products/HostDatabase.h"
 #include "sales/RetailFixture.h"
 #include "sales/RetailPayment.h"
 #include "support/RecordingReceiptOutput.h"
@@ -67,12 +66,8 @@ void TestRetailPayment::receipts()
     QFETCH(int, width);
     TestDatabase t;
     const Shop s = MakeShop(t);
-    HostDatabase host;
-    host.open(MakeHostDatabase(t.folder()));
     const bool third = mode == "3";
-    RetailBill bill(t.db, third ? RetailMode::Host : RetailMode::Inventory, &host.db());
-    const QString billNo = RetailBill::NextBillNo(t.db, t.clock.now().date());
-    AddLine(bill, Line(s, billNo, third ? "6930000000011" : "690001", "24", "2"));
+    const OneLineBill retail(t, s, third);
     t.db.exec("UPDATE TblPrintSet SET FAutoPrint = ?", {autoPrint});
     t.db.exec("UPDATE DataSeting SET FPrintCount = ?", {copies});
     t.session.settings.PrintYesOrNo = printYesOrNo;
@@ -80,7 +75,7 @@ void TestRetailPayment::receipts()
     RecordingOutput out;
     t.ctx.receiptOutput = &out;
 
-    const RetailCheckoutRequest r = CheckoutOf(t, s, bill, billNo, walkIn);
+    const RetailCheckoutRequest r = CheckoutOf(t, s, retail.bill, retail.billNo, walkIn);
     RetailPayment payment(t.ctx, r, walkIn ? QString() : QStringLiteral("8001"));
     const PaymentAmounts amounts{*Money::parse("50"), Money(), "50", "0", "2"};
 
