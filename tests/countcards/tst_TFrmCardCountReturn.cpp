@@ -5,6 +5,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -375,5 +376,5 @@ void TestTFrmCardCountReturn::closeResets()
     QCOMPARE(lines()->rowCount(), 0);
 }
 
-QTEST_MAIN(TestTFrmCardCountReturn)
+MEMBERPOS_TEST_MAIN(TestTFrmCardCountReturn)
 #include "tst_TFrmCardCountReturn.moc"

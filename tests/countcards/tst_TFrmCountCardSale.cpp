@@ -7,6 +7,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -762,5 +763,5 @@ void TestTFrmCountCardSale::refreshesOnNotice()
     QVERIFY(grid()->isColumnHidden(grid()->columnOf(QStringLiteral("FServiceID"))));
 }
 
-QTEST_MAIN(TestTFrmCountCardSale)
+MEMBERPOS_TEST_MAIN(TestTFrmCountCardSale)
 #include "tst_TFrmCountCardSale.moc"

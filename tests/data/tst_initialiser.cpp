@@ -8,6 +8,7 @@
 #include "products/ProductQueries.h"
 #include "settings/SettingsStore.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -397,5 +398,5 @@ void TestInitialiser::largeInventoryLookupsUseIndexes()
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), {value}).toInt(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestInitialiser)
+MEMBERPOS_TEST_GUILESS_MAIN(TestInitialiser)
 #include "tst_initialiser.moc"

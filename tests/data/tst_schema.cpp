@@ -5,6 +5,7 @@
 #include "data/ShopSettings.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -465,5 +466,5 @@ void TestSchema::transactionRollsBackUnlessCommitted()
     QVERIFY(t.db.handle().rollback());
 }
 
-QTEST_GUILESS_MAIN(TestSchema)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSchema)
 #include "tst_schema.moc"

@@ -1,6 +1,7 @@
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtTranslations.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -117,5 +118,5 @@ void TestQtFileDialogs::dialogsSpeakChinese()
     QVERIFY2(texts.contains(QStringLiteral("取消")), qPrintable(texts.join('|')));
 }
 
-QTEST_MAIN(TestQtFileDialogs)
+MEMBERPOS_TEST_MAIN(TestQtFileDialogs)
 #include "tst_qtfiledialogs_gui.moc"

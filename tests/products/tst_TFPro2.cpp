@@ -1,8 +1,9 @@
 #include "app/TMain.h"
-#include "widgets/DataGridWidget.h"
 #include "products/TFPro2.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -632,5 +633,5 @@ void TestTFPro2::mainWindowOpensCatalogueInScanMode()
     QCOMPARE(t.prompter.messages.size(), 1);
 }
 
-QTEST_MAIN(TestTFPro2)
+MEMBERPOS_TEST_MAIN(TestTFPro2)
 #include "tst_TFPro2.moc"

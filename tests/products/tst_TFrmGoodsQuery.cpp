@@ -1,6 +1,7 @@
 #include "products/TFrmGoodsQuery.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -426,5 +427,5 @@ void TestTFrmGoodsQuery::hostTablesMissing()
         QVERIFY2(m.startsWith("错误:") && m.contains("PType", Qt::CaseInsensitive), qPrintable(m));
 }
 
-QTEST_MAIN(TestTFrmGoodsQuery)
+MEMBERPOS_TEST_MAIN(TestTFrmGoodsQuery)
 #include "tst_TFrmGoodsQuery.moc"

@@ -3,6 +3,7 @@
 #include "sales/TFrmSaleReturn.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -213,5 +214,5 @@ void TestTFrmSaleReturn::exportsEveryReturn()
     QVERIFY(QFile::exists(t->folder() + "/当前.xls"));
 }
 
-QTEST_MAIN(TestTFrmSaleReturn)
+MEMBERPOS_TEST_MAIN(TestTFrmSaleReturn)
 #include "tst_TFrmSaleReturn.moc"

@@ -2,6 +2,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestMain.h"
 #include "wallet/Recharge.h"
 #include "wallet/TAddMoney_Frm.h"
 #include "widgets/DataGridWidget.h"
@@ -577,5 +578,5 @@ void TestAddMoneyFrm::cancelClosesAndResets()
     QVERIFY(!form->member());
 }
 
-QTEST_MAIN(TestAddMoneyFrm)
+MEMBERPOS_TEST_MAIN(TestAddMoneyFrm)
 #include "tst_TAddMoney_Frm.moc"

@@ -9,6 +9,7 @@
 #include "widgets/NavigatorBarWidget.h"
 #include "widgets/RowTableModel.h"
 
+#include "support/TestMain.h"
 #include "widgets/RowTableModel.h"
 #include <QDir>
 #include <QGroupBox>
@@ -729,5 +730,5 @@ void TestCashForm::showingAgainResets()
     QCOMPARE(Records(t), 1);
 }
 
-QTEST_MAIN(TestCashForm)
+MEMBERPOS_TEST_MAIN(TestCashForm)
 #include "tst_TCashForm.moc"
