@@ -2,7 +2,7 @@
 
 #include "app/TAboutUS.h"
 #include "context/AppInfo.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QtTest>

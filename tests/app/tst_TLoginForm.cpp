@@ -1,7 +1,7 @@
 #include "app/TLoginForm.h"
 #include "app/TSplashForm.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QLineEdit>

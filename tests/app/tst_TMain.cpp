@@ -8,7 +8,7 @@
 #include "sales/TSaleScreen.h"
 #include "support/FakePrinter.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QAction>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "app/Login.h"
 #include "app/TModiPwdForm.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "app/Login.h"
 #include "app/MainRules.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

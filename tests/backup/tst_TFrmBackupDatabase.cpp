@@ -2,7 +2,7 @@
 
 #include "backup/TFrmBackupDatabase.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QLineEdit>

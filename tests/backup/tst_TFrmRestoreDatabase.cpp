@@ -5,7 +5,7 @@
 #include "backup/DatabaseRestore.h"
 #include "backup/TFrmRestoreDatabase.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>

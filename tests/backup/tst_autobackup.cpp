@@ -4,7 +4,7 @@
 
 #include "backup/AutoBackup.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>

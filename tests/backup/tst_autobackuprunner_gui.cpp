@@ -5,7 +5,7 @@
 
 #include "backup/AutoBackupRunner.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 
 #include "backup/DatabaseBackup.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "data/SchemaSteps.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "countcards/TFrmCardCountStatics.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/CriteriaBarWidget.h"
 #include "widgets/DataGridWidget.h"
 

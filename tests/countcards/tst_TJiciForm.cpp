@@ -1,6 +1,6 @@
 #include "countcards/TJiciForm.h"
 #include "support/GuiInput.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -8,7 +8,7 @@
 #include "support/FakePlatform.h"
 #include "support/GuiInput.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>

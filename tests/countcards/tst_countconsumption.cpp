@@ -2,7 +2,7 @@
 #include "countcards/CountConsumption.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QSqlRecord>

@@ -1,7 +1,7 @@
 #include "countcards/CountRecords.h"
 #include "countcards/RecordsFixture.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>

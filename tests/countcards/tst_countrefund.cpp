@@ -4,7 +4,7 @@
 #include "data/Lookups.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QSqlRecord>

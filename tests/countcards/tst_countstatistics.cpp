@@ -2,7 +2,7 @@
 #include "countcards/CountStatisticsFixture.h"
 #include "data/SchemaSteps.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>

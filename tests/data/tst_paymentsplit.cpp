@@ -1,5 +1,5 @@
 #include "data/PaymentSplit.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 
 #include "data/ReportCriteria.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "data/RowReader.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDateTime>
 #include <QSqlRecord>

@@ -5,7 +5,7 @@
 #include "data/ShopSettings.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -377,7 +377,7 @@ void TestSchema::lookups_data()
     QTest::newRow("brand missing") << "brand"
                                    << "不存在" << 0;
     QTest::newRow("brand twice: first row") << "brand"
-                                            << "重名" << 4;
+                                            << "重名" << 5;
     QTest::newRow("category") << "sort"
                               << "酒水" << 3;
     QTest::newRow("unit") << "unit"
@@ -385,7 +385,7 @@ void TestSchema::lookups_data()
     QTest::newRow("unit empty") << "unit"
                                 << "" << 0;
     QTest::newRow("quoted name as stored") << "brand"
-                                           << "O’Neil" << 6;
+                                           << "O’Neil" << 7;
     QTest::newRow("raw quote finds nothing") << "brand"
                                              << "O'Neil" << 0;
     QTest::newRow("shop") << "store"

@@ -6,7 +6,7 @@
 #include "data/ShopSettings.h"
 #include "data/TextSearch.h"
 #include "members/MemberLedger.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "data/Money.h"
 #include "data/TextRules.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 #include "data/TextRules.h"
 #include "data/TextSearch.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlQuery>
 #include <QtTest>

@@ -3,7 +3,7 @@
 
 #include "export/TFrmExcelOption.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QPushButton>

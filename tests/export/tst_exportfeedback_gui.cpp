@@ -1,7 +1,7 @@
 // The wait cursor and progress window shown while an export runs.
 
 #include "export/ExportFeedbackWidget.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -5,7 +5,7 @@
 #include "export/XlsWriter.h"
 #include "support/Sanitizers.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QFile>

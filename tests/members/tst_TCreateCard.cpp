@@ -3,7 +3,7 @@
 #include "members/TCreateCard.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>

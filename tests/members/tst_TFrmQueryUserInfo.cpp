@@ -3,7 +3,7 @@
 #include "members/TFrmCardPwd.h"
 #include "members/TFrmQueryUserInfo.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QLineEdit>

@@ -14,7 +14,7 @@
 #include "sales/SaleLine.h"
 #include "sales/SaleReturn.h"
 #include "support/FaultInjection.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
 

@@ -5,7 +5,7 @@
 #include "members/MemberRules.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 #include <array>

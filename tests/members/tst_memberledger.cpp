@@ -6,7 +6,7 @@
 #include "sales/SaleLine.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
 

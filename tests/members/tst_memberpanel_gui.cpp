@@ -1,5 +1,5 @@
 #include "members/MemberPanelWidget.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include "members/MemberFixture.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

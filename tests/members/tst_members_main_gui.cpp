@@ -5,7 +5,7 @@
 #include "members/TMemberForm.h"
 #include "members/TViewForm.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "members/TViewForm.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "sales/RetailBill.h"
 #include "sales/SaleReturn.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
 

@@ -11,7 +11,7 @@
 #include "sales/TSaleForm.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/TAddMoney_Frm.h"
 #include "wallet/TCashForm.h"
 

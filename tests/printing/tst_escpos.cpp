@@ -3,7 +3,7 @@
 #include "printing/PrinterPort.h"
 #include "sales/ReceiptLayout.h"
 #include "support/FakePrinter.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QFile>

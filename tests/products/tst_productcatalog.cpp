@@ -2,7 +2,7 @@
 #include "products/ProductCatalog.h"
 #include "products/ProductQueries.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

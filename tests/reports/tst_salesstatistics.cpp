@@ -7,7 +7,7 @@
 #include "reports/SalesStatistics.h"
 #include "reports/StatisticsFixture.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>

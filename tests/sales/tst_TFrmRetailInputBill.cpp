@@ -5,7 +5,7 @@
 #include "sales/TPayType_Frm.h"
 #include "sales/TRetailScreen.h"
 #include "support/GuiInput.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>

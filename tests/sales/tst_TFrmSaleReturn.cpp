@@ -3,7 +3,7 @@
 #include "sales/TFrmSaleReturn.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -132,6 +132,7 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
         DoubleClickRow(grid(), 0);
     else
         QTest::mouseClick(find<QPushButton>("btnReturn"), Qt::LeftButton);
+    QCOMPARE(t->prompter.titles, QStringList{"百纳软件"});
     if (!confirmed) {
         QCOMPARE(t->prompter.messages, QStringList{"确实需要退货吗?"});
         QCOMPARE(grid()->rowCount(), 2);

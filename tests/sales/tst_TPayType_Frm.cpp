@@ -5,7 +5,7 @@
 #include "sales/OpenBill.h"
 #include "sales/TPayType_Frm.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QLineEdit>
 #include <QPushButton>

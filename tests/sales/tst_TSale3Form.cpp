@@ -6,7 +6,7 @@
 #include "sales/TSale3Form.h"
 #include "sales/TSaleForm.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "sales/TPayType_Frm.h"
 #include "sales/TSaleForm.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "sales/OpenBill.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

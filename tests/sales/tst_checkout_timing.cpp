@@ -3,7 +3,7 @@
 #include "data/TextRules.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

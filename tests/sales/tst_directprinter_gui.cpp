@@ -7,7 +7,7 @@
 #include "sales/RetailPayment.h"
 #include "support/FakePrinter.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "sales/ReceiptLayout.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

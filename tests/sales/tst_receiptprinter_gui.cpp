@@ -1,7 +1,7 @@
 #include "sales/ReceiptPrinter.h"
 #include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QImage>
 #include <QPrinterInfo>

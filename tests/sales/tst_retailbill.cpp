@@ -2,7 +2,7 @@
 #include "products/HostDatabase.h"
 #include "sales/RetailBill.h"
 #include "sales/RetailFixture.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "sales/RetailCheckout.h"
 #include "sales/RetailFixture.h"
 #include "sales/SaleReturn.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "sales/RetailFixture.h"
 #include "sales/RetailPayment.h"
 #include "support/RecordingReceiptOutput.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSignalSpy>
 #include <QtTest>

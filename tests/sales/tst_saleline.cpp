@@ -1,6 +1,6 @@
 #include "data/TextRules.h"
 #include "sales/SaleLine.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 

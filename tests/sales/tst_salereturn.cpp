@@ -2,7 +2,7 @@
 #include "sales/SaleReturn.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -8,7 +8,7 @@
 #include "support/GuiInput.h"
 #include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>

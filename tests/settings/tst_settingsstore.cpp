@@ -4,7 +4,7 @@
 #include "app/MainRules.h"
 #include "settings/SettingsStore.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QFile>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/RedemptionFixture.h"
 #include "wallet/TCashForm.h"
 #include "widgets/DataGridWidget.h"

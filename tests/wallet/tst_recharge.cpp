@@ -3,7 +3,7 @@
 #include "members/MemberAccount.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 
 #include <QtTest>

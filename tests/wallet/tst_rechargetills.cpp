@@ -1,6 +1,6 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 
 #include <QProcess>

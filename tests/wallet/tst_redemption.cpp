@@ -1,7 +1,7 @@
 #include "data/TextRules.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "wallet/Redemption.h"
 #include "wallet/RedemptionFixture.h"
 

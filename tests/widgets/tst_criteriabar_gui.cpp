@@ -3,7 +3,7 @@
 
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/CriteriaBarWidget.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // fetched grid and over other item views, and the editing buttons' signals.
 
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/NavigatorBarWidget.h"
 #include "widgets/RowTableModel.h"

@@ -2,7 +2,7 @@
 // demand, and a select that fails part-way keeps what was read.
 #include "data/Database.h"
 #include "support/TestDatabase.h"
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 #include "widgets/RowTableModel.h"
 
 #include <QSignalSpy>

@@ -12,7 +12,7 @@
 // A test that starts the executable again (a second till, the work on an X
 // display) simply passes its own arguments: the name of the file being run is
 // handed down to the process it starts.
-namespace TestMain
+namespace TestRunner
 {
 
 using Entry = int (*)(int argc, char *argv[]);
@@ -23,13 +23,13 @@ bool Register(const char *file, Entry entry);
 // main() of every test executable.
 int Run(int argc, char *argv[]);
 
-} // namespace TestMain
+} // namespace TestRunner
 
 // Registers `function` (int function(int argc, char *argv[])) as this file's run.
 #define MEMBERPOS_TEST_ENTRY(function)                                                             \
     namespace                                                                                      \
     {                                                                                              \
-    const bool registeredTestEntry = TestMain::Register(__FILE__, function);                       \
+    const bool registeredTestEntry = TestRunner::Register(__FILE__, function);                     \
     }
 
 // Qt Test's QTEST_MAIN, QTEST_GUILESS_MAIN and QTEST_APPLESS_MAIN, as runs of

@@ -1,4 +1,4 @@
-#include "support/TestMain.h"
+#include "support/TestRunner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +13,9 @@ namespace
 // The variable that hands the file being run down to the processes it starts.
 const char *const RunningTest = "MEMBERPOS_RUNNING_TEST";
 
-std::map<std::string, TestMain::Entry> &Entries()
+std::map<std::string, TestRunner::Entry> &Entries()
 {
-    static std::map<std::string, TestMain::Entry> entries;
+    static std::map<std::string, TestRunner::Entry> entries;
     return entries;
 }
 
@@ -39,7 +39,7 @@ int RunEntry(const std::string &name, int argc, char *argv[])
 
 } // namespace
 
-bool TestMain::Register(const char *file, Entry entry)
+bool TestRunner::Register(const char *file, Entry entry)
 {
     const bool added = Entries().emplace(BaseName(file), entry).second;
     if (!added) {
@@ -49,7 +49,7 @@ bool TestMain::Register(const char *file, Entry entry)
     return added;
 }
 
-int TestMain::Run(int argc, char *argv[])
+int TestRunner::Run(int argc, char *argv[])
 {
     if (argc >= 2 && Entries().count(argv[1])) {
         // Drop the file's name: the test sees the arguments after it.
@@ -71,5 +71,5 @@ int TestMain::Run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    return TestMain::Run(argc, argv);
+    return TestRunner::Run(argc, argv);
 }
