@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# Without a display the program cannot start: say so before a long build.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
+  echo "没有图形显示 (DISPLAY 未设置)。可以这样在虚拟显示中运行: xvfb-run -a ./run.sh"
+  exit 1
+fi
+
 scripts/ensure-packages.sh cmake g++ make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libsqlite3-dev
 
@@ -20,9 +26,5 @@ if [ ! -f work/host_demo.db ]; then
   ./build-release/memberpos-initdb --host-demo work/host_demo.db
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != "offscreen" ]; then
-  echo "没有图形显示 (DISPLAY 未设置)。可以这样在虚拟显示中运行: xvfb-run -a ./run.sh"
-  exit 1
-fi
 cd work
 exec ../build-release/memberpos "$@"

@@ -5,10 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/ensure-packages.sh cmake g++ make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libgl-dev fonts-wqy-microhei \
+scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libfreexl-dev pkg-config poppler-utils sqlite3 libsqlite3-dev xvfb xdotool x11-utils
 
 build=${BUILD_DIR:-build}
+# The tests build with clang, whose precompiled headers load in a fraction of
+# g++'s time, and link with mold: about three times faster than g++ and ld.
+compiler=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold)
 options=(-DCMAKE_BUILD_TYPE=Debug -DMEMBERPOS_SANITIZE=OFF)
 if [ "${1:-}" = "--asan" ]; then
   shift
@@ -18,7 +21,7 @@ if [ "${1:-}" = "--asan" ]; then
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-leaks.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 fi
-cmake -S . -B "$build" "${options[@]}" >/dev/null
+cmake -S . -B "$build" "${compiler[@]}" "${options[@]}" >/dev/null
 cmake --build "$build" -j2
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

@@ -1,34 +1,21 @@
 // memberpos: the membership-card and point-of-sale program.
 
+#include "app/AppSetup.h"
 #include "app/TLoginForm.h"
 #include "app/TMain.h"
 #include "app/TSplashForm.h"
 #include "backup/AutoBackupRunner.h"
 #include "context/AppContext.h"
-#include "context/AppInfo.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtPrompter.h"
-#include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUrlOpener.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("memberpos"));
-    QApplication::setApplicationDisplayName(AppInfo::ShortTitle);
-    QApplication::setQuitOnLastWindowClosed(false);
-    InstallQtTranslations();
-    for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-            break;
-        }
-    }
+    SetUpApplication();
 
     Database db;
     Session session;

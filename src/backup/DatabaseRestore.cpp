@@ -250,6 +250,11 @@ QString InUseMessage()
                           "请先在那里退出程序，再恢复。数据库没有任何改变。");
 }
 
+QString BackupFileFilter()
+{
+    return QStringLiteral("备份文件 ([0-9]* *.db)");
+}
+
 QString SafetyCopyName(const QDateTime &now)
 {
     return QStringLiteral("BNA_Member-before-restore-") + DatabaseBackup::Stamp(now) +

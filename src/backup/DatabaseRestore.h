@@ -28,6 +28,11 @@ QString InUseMessage();
 // ("BNA_Member-before-restore-20240305-090702.db").
 QString SafetyCopyName(const QDateTime &now);
 
+// The file chooser's filter for a backup to restore: the manual backups
+// (named by their date and time, "202435090702") and the program's own
+// copies ending in ".db"; never the working database with its -wal and -shm.
+QString BackupFileFilter();
+
 // Checks a file chosen to be restored over the database `databaseFile`:
 // DatabaseBackup::Verify, and never the database itself. Returns what is
 // wrong, or nothing; `summary` is filled in for a sound backup.

@@ -90,7 +90,7 @@ QString TFrmRestoreDatabase::SafetyFolder() const
 void TFrmRestoreDatabase::BtnBrowseClick()
 {
     const std::optional<QString> file = m_ctx.files.openFileName(
-        QStringLiteral("请选择要恢复的备份文件"), QStringLiteral("所有文件 (*)"));
+        QStringLiteral("请选择要恢复的备份文件"), DatabaseRestore::BackupFileFilter());
     if (!file)
         return;
     edt_RestoreFile->setText(QDir::toNativeSeparators(*file));

@@ -258,7 +258,7 @@ void TFrmCardCountReturn::btnReturnClick()
         m_ctx.prompter.information(refused->message);
         return;
     }
-    if (!m_ctx.prompter.question(CountRefund::Question()))
+    if (!m_ctx.prompter.question(CountRefund::Question(), Prompter::VendorTitle))
         return;
 
     CountRefundRequest request;

@@ -419,7 +419,7 @@ void TFrmCountCardSale::btnSaleClick()
     }
     emit m_ctx.notices.countCardsChanged(int(request.memberId));
 
-    if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale())) {
+    if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale(), Prompter::VendorTitle)) {
         btnCancelClick();
         return;
     }

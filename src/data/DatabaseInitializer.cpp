@@ -37,23 +37,29 @@ void createSchema(Database &db)
     SchemaSteps::CreateLatest(db);
 }
 
-// Returns the cash-paid sale lines that `where` picks (one per sale): each
-// line marked, a negative copy in its sale, the sale's totals lowered.
+// Returns the cash-paid sale lines that `where` picks among those not yet
+// returned: each line marked, one negative copy in its sale, the sale's
+// totals lowered by that copy alone.
 void returnLines(Database &db, const QString &where)
 {
-    db.exec(QStringLiteral("UPDATE S_SaleDetail SET FReturnFlag = 1 WHERE ") + where);
+    db.exec(QStringLiteral("CREATE TEMP TABLE picked_lines AS SELECT SaleDetailID FROM "
+                           "S_SaleDetail WHERE FReturnFlag = 0 AND ProShuliang > 0 AND (") +
+            where + QStringLiteral(")"));
+    db.exec(QStringLiteral("UPDATE S_SaleDetail SET FReturnFlag = 1 "
+                           "WHERE SaleDetailID IN (SELECT SaleDetailID FROM picked_lines)"));
     db.exec(QStringLiteral(
         "INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, ProName, "
         "ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, OrderOther) "
         "SELECT SaleID, BrandID, ProSortID, UserID, DaoGouID, ProName, -ProPrice, -ProSalePrice, "
         "-ProJiFen, -ProShuliang, 1, OrderOther FROM S_SaleDetail "
-        "WHERE FReturnFlag = 1 AND ProShuliang > 0 AND SaleDetailID NOT IN "
-        "(SELECT r.SaleDetailID FROM S_SaleDetail r WHERE r.ProShuliang < 0)"));
+        "WHERE SaleDetailID IN (SELECT SaleDetailID FROM picked_lines) ORDER BY SaleDetailID"));
     db.exec(QStringLiteral(
         "UPDATE S_Sale SET PriceAll = PriceAll - r.amount, JiFenAll = JiFenAll - r.points, "
         "FCashAll = FCashAll - r.amount FROM (SELECT SaleID, SUM(ProSalePrice * ProShuliang) "
-        "AS amount, SUM(ProJiFen * ProShuliang) AS points FROM S_SaleDetail WHERE ProShuliang < 0 "
-        "GROUP BY SaleID) r WHERE S_Sale.SaleID = r.SaleID"));
+        "AS amount, SUM(ProJiFen * ProShuliang) AS points FROM S_SaleDetail WHERE SaleDetailID "
+        "IN (SELECT SaleDetailID FROM picked_lines) GROUP BY SaleID) r "
+        "WHERE S_Sale.SaleID = r.SaleID"));
+    db.exec(QStringLiteral("DROP TABLE picked_lines"));
 }
 
 // Count cards of the demo members, written as the count-card windows write
@@ -171,15 +177,19 @@ void addDemoData(Database &db, const QDateTime &now)
     db.exec(QStringLiteral("INSERT INTO SL_Store (StoreName) VALUES ('二分店')"));
     insertMany(db, QStringLiteral("INSERT INTO SL_DaoGou (DaoGouName) VALUES (?)"),
                {{QStringLiteral("张丽")}, {QStringLiteral("王强")}, {QStringLiteral("李娜")}});
-    insertMany(
-        db, QStringLiteral("INSERT INTO SL_Brand (BrandName, BrandOrder) VALUES (?, ?)"),
-        {{QStringLiteral("招牌菜"), 3}, {QStringLiteral("饮品"), 2}, {QStringLiteral("点心"), 1}});
+    insertMany(db, QStringLiteral("INSERT INTO SL_Brand (BrandName, BrandOrder) VALUES (?, ?)"),
+               {{QStringLiteral("招牌菜"), 4},
+                {QStringLiteral("饮品"), 3},
+                {QStringLiteral("点心"), 2},
+                {QStringLiteral("本店周边"), 1}});
     insertMany(db,
                QStringLiteral("INSERT INTO SL_ProSort (ProSortName, ProSortOrder) VALUES (?, ?)"),
-               {{QStringLiteral("热菜"), 4},
-                {QStringLiteral("凉菜"), 3},
-                {QStringLiteral("酒水"), 2},
-                {QStringLiteral("主食"), 1}});
+               {{QStringLiteral("热菜"), 6},
+                {QStringLiteral("凉菜"), 5},
+                {QStringLiteral("酒水"), 4},
+                {QStringLiteral("主食"), 3},
+                {QStringLiteral("服装"), 2},
+                {QStringLiteral("日用品"), 1}});
     insertMany(db, QStringLiteral("INSERT INTO SL_Color (ColorName) VALUES (?)"),
                {{QStringLiteral("红色")}, {QStringLiteral("黑色")}, {QStringLiteral("白色")}});
     insertMany(db, QStringLiteral("INSERT INTO SL_Size (SizeName) VALUES (?)"),
@@ -229,12 +239,15 @@ void addDemoData(Database &db, const QDateTime &now)
                 p);
     }
 
-    // Inventory goods: article, style, barcoded items in stock.
+    // Inventory goods, the few things the restaurant sells over the counter
+    // (category 服装 or 日用品, brand 本店周边): article, style, barcoded items
+    // in stock.
+    // article, name, category, brand, price, style, style name, barcode, colour, size
     const QList<QVariantList> goods = {
-        {"H001", "纯棉T恤", 1, 1, 99.0, "K001", "圆领", "6920000000017", 1, 2},
-        {"H001", "纯棉T恤", 1, 1, 99.0, "K001", "圆领", "6920000000024", 2, 3},
-        {"H002", "休闲裤", 1, 2, 159.0, "K002", "直筒", "6920000000031", 2, 2},
-        {"H003", "保温杯", 3, 3, 49.0, "K003", "500ml", "6920000000048", 3, 1},
+        {"H001", "纯棉T恤", 5, 4, 99.0, "K001", "圆领", "6920000000017", 1, 2},
+        {"H001", "纯棉T恤", 5, 4, 99.0, "K001", "圆领", "6920000000024", 2, 3},
+        {"H002", "厨师围裙", 5, 4, 59.0, "K002", "棉麻", "6920000000031", 2, 2},
+        {"H003", "保温杯", 6, 4, 49.0, "K003", "500ml", "6920000000048", 3, 1},
     };
     for (const QVariantList &g : goods) {
         int huo = db.scalar(QStringLiteral("SELECT Pro_HuoID FROM Pro_Huo WHERE Pro_HuoCard = ?"),
@@ -486,7 +499,8 @@ void addLargeInventory(Database &db)
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
         "SELECT printf('H%05d', i), CASE i % 8 WHEN 0 THEN '纯棉T恤' WHEN 1 THEN '休闲裤' "
         "WHEN 2 THEN '连衣裙' WHEN 3 THEN '运动鞋' WHEN 4 THEN '羊毛衫' WHEN 5 THEN '牛仔裤' "
-        "WHEN 6 THEN '衬衫' ELSE '保温杯' END || i, 1 + i % 4, 1 + i % 3, 19.0 + (i % 40) * 5, "
+        "WHEN 6 THEN '衬衫' ELSE '保温杯' END || i, CASE i % 8 WHEN 7 THEN 6 ELSE 5 END, 4, "
+        "19.0 + (i % 40) * 5, "
         "CASE i % 10 WHEN 0 THEN '新品' ELSE '' END FROM n"));
     // Two styles of each new article, five barcodes (colour and size) of
     // each new style, numbered in order.

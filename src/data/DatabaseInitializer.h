@@ -11,6 +11,11 @@ namespace DatabaseInitializer
 
 // Creates every table, view, index and seed row on an empty database.
 void createSchema(Database &db);
+// Returns the cash-paid sale lines of the made-up data that `where` (a
+// condition on S_SaleDetail written by the initialiser) picks among those
+// not returned yet: each one marked, one negative copy in its sale, the
+// sale's totals lowered by it.
+void returnLines(Database &db, const QString &where);
 // A small living shop: lists, members, catalogue, inventory goods,
 // service items, paid sales and recharges.
 void addDemoData(Database &db, const QDateTime &now);

@@ -181,7 +181,7 @@ void TFrmSaleReturn::btnReturnClick()
     if (!m_member || !DBGrid1->hasCurrentRow())
         return;
     const qint64 lineId = DBGrid1->currentValue(QStringLiteral("序号")).toLongLong();
-    if (!m_ctx.prompter.confirm(QStringLiteral("确实需要退货吗?")))
+    if (!m_ctx.prompter.confirm(QStringLiteral("确实需要退货吗?"), Prompter::VendorTitle))
         return;
     std::variant<SaleReturn::Plan, Refusal> prepared;
     if (!Guarded(m_ctx.prompter,

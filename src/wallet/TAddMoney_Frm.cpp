@@ -291,7 +291,8 @@ void TAddMoney_Frm::BtnOkClick()
         refuseAmount(QStringLiteral("充值金额不能为零!"));
         return;
     }
-    if (amount.isNegative() && !m_ctx.prompter.confirm(Recharge::WithdrawalQuestion()))
+    if (amount.isNegative() &&
+        !m_ctx.prompter.confirm(Recharge::WithdrawalQuestion(), Prompter::MemberSoftwareTitle))
         return;
 
     RechargeRequest request;

@@ -1,7 +1,8 @@
 // The About box: title and version lines; the contact lines only with a greeting.
 
-#include "context/AppInfo.h"
 #include "app/TAboutUS.h"
+#include "context/AppInfo.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -41,5 +42,5 @@ void TestTAboutUS::lines()
     QVERIFY(about.Label3->isVisible());
 }
 
-QTEST_MAIN(TestTAboutUS)
+MEMBERPOS_TEST_MAIN(TestTAboutUS)
 #include "tst_TAboutUS.moc"

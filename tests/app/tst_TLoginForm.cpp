@@ -1,6 +1,7 @@
 #include "app/TLoginForm.h"
 #include "app/TSplashForm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -164,5 +165,5 @@ void TestLoginForm::exitAndTitleBarCloseEndTheProgram()
     QCOMPARE(quit.last().first().toInt(), 0);
 }
 
-QTEST_MAIN(TestLoginForm)
+MEMBERPOS_TEST_MAIN(TestLoginForm)
 #include "tst_TLoginForm.moc"

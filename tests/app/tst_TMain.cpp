@@ -8,6 +8,7 @@
 #include "sales/TSaleScreen.h"
 #include "support/FakePrinter.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QAction>
 #include <QDir>
@@ -479,5 +480,5 @@ void TestMain::closingEndsTheProgram()
     QVERIFY(t.prompter.messages.isEmpty());
 }
 
-QTEST_MAIN(TestMain)
+MEMBERPOS_TEST_MAIN(TestMain)
 #include "tst_TMain.moc"

@@ -4,6 +4,7 @@
 #include "app/Login.h"
 #include "app/TModiPwdForm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,5 +194,5 @@ void TestTModiPwdForm::cancelEmptiesPasswordsOnly()
              QString("admin"));
 }
 
-QTEST_MAIN(TestTModiPwdForm)
+MEMBERPOS_TEST_MAIN(TestTModiPwdForm)
 #include "tst_TModiPwdForm.moc"

@@ -1,6 +1,7 @@
 #include "app/Login.h"
 #include "app/MainRules.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -186,5 +187,5 @@ void TestLogin::settingsRule()
         QCOMPARE(refusal->message, QStringLiteral("你不是管理员，无此权限！"));
 }
 
-QTEST_GUILESS_MAIN(TestLogin)
+MEMBERPOS_TEST_GUILESS_MAIN(TestLogin)
 #include "tst_login.moc"

@@ -2,6 +2,7 @@
 
 #include "backup/TFrmBackupDatabase.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -92,5 +93,5 @@ void TestTFrmBackupDatabase::failedBackupSaysSo()
     QVERIFY(!QDir(t.folder() + "/no such folder").exists());
 }
 
-QTEST_MAIN(TestTFrmBackupDatabase)
+MEMBERPOS_TEST_MAIN(TestTFrmBackupDatabase)
 #include "tst_TFrmBackupDatabase.moc"

@@ -5,6 +5,7 @@
 #include "backup/DatabaseRestore.h"
 #include "backup/TFrmRestoreDatabase.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,5 +207,5 @@ void TestTFrmRestoreDatabase::fileChangedAfterChoosing()
     QCOMPARE(f.bills("LOST"), 1);
 }
 
-QTEST_MAIN(TestTFrmRestoreDatabase)
+MEMBERPOS_TEST_MAIN(TestTFrmRestoreDatabase)
 #include "tst_TFrmRestoreDatabase.moc"

@@ -4,6 +4,7 @@
 
 #include "backup/AutoBackup.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -499,7 +500,7 @@ void TestAutoBackup::twoProgramsAtOnce()
     }
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 7 && qstrcmp(argv[1], "--second-program") == 0)
@@ -514,5 +515,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_autobackup.moc"

@@ -5,6 +5,7 @@
 
 #include "backup/AutoBackupRunner.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -294,5 +295,5 @@ void TestAutoBackupRunner::failureAtCloseIsAskedOnce()
     QVERIFY(!ending.notice());
 }
 
-QTEST_MAIN(TestAutoBackupRunner)
+MEMBERPOS_TEST_MAIN(TestAutoBackupRunner)
 #include "tst_autobackuprunner_gui.moc"

@@ -3,6 +3,7 @@
 
 #include "backup/DatabaseBackup.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,5 +205,5 @@ void TestDatabaseBackup::leftoversOfCutOffCopiesGo()
     QCOMPARE(left, expected);
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseBackup)
+MEMBERPOS_TEST_GUILESS_MAIN(TestDatabaseBackup)
 #include "tst_databasebackup.moc"

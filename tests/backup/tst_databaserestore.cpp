@@ -8,6 +8,7 @@
 #include "data/SchemaSteps.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -450,7 +451,7 @@ void TestDatabaseRestore::verifiedBackupSummary()
     QVERIFY(summary.modified.isValid());
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--hold") == 0)
@@ -459,5 +460,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_databaserestore.moc"

@@ -6,6 +6,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QAbstractItemView>
@@ -673,5 +674,5 @@ void TestFrmAddCardCount::otherWindowsTopUpShown()
     QCOMPARE(GridColumn(grid("DBGrid2"), QStringLiteral("可用次数")), (QStringList{"4", "7"}));
 }
 
-QTEST_MAIN(TestFrmAddCardCount)
+MEMBERPOS_TEST_MAIN(TestFrmAddCardCount)
 #include "tst_TFrmAddCardCount.moc"

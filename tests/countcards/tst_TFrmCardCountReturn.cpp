@@ -5,6 +5,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -224,6 +225,7 @@ void TestTFrmCardCountReturn::refundsTheLineChosen()
     DoubleClickRow(lines(), lineRow(linWash2));
     QCOMPARE(t->prompter.messages,
              (QStringList{QStringLiteral("确实需要退次吗?"), QStringLiteral("退次操作成功!")}));
+    QCOMPARE(t->prompter.titles, QStringList{"百纳软件"});
     QCOMPARE(left(f->lin, f->wash2), 7 - 1); // 3 given back, bill B's use still taken
     QCOMPARE(left(f->lin, f->wash), 1);      // the bill's other record keeps its 2 uses
     QCOMPARE(t->value(QStringLiteral("SELECT FCount FROM TblCardCountSale ORDER BY FID")).toInt(),
@@ -375,5 +377,5 @@ void TestTFrmCardCountReturn::closeResets()
     QCOMPARE(lines()->rowCount(), 0);
 }
 
-QTEST_MAIN(TestTFrmCardCountReturn)
+MEMBERPOS_TEST_MAIN(TestTFrmCardCountReturn)
 #include "tst_TFrmCardCountReturn.moc"

@@ -2,6 +2,7 @@
 #include "countcards/TFrmCardCountStatics.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/CriteriaBarWidget.h"
 #include "widgets/DataGridWidget.h"
 
@@ -370,5 +371,5 @@ void TestTFrmCardCountStatics::showingAgainStartsAfresh()
     QCOMPARE(totals(), (QStringList{"50.50", "5", "5", "0"}));
 }
 
-QTEST_MAIN(TestTFrmCardCountStatics)
+MEMBERPOS_TEST_MAIN(TestTFrmCardCountStatics)
 #include "tst_TFrmCardCountStatics.moc"

@@ -7,6 +7,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -325,6 +326,7 @@ void TestTFrmCountCardSale::keyboardOnly()
     t->prompter.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(t->prompter.messages, QStringList{CountConsumption::QuestionAfterSale()});
+    QCOMPARE(t->prompter.titles, QStringList{"百纳软件"});
     QCOMPARE(left(f->lin, f->wash), 2);
     // Yes: the same member with fresh balances, the code box focused, the
     // first entries chosen.
@@ -762,5 +764,5 @@ void TestTFrmCountCardSale::refreshesOnNotice()
     QVERIFY(grid()->isColumnHidden(grid()->columnOf(QStringLiteral("FServiceID"))));
 }
 
-QTEST_MAIN(TestTFrmCountCardSale)
+MEMBERPOS_TEST_MAIN(TestTFrmCountCardSale)
 #include "tst_TFrmCountCardSale.moc"

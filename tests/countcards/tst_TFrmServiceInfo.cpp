@@ -5,6 +5,7 @@
 #include "sales/ModalDriver.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -263,5 +264,5 @@ void TestServiceInfoForm::cancelClears()
     QCOMPARE(items(), 2);
 }
 
-QTEST_MAIN(TestServiceInfoForm)
+MEMBERPOS_TEST_MAIN(TestServiceInfoForm)
 #include "tst_TFrmServiceInfo.moc"

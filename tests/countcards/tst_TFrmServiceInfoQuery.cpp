@@ -2,6 +2,7 @@
 #include "countcards/TFrmServiceInfoQuery.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QGroupBox>
@@ -376,5 +377,5 @@ void TestTFrmServiceInfoQuery::showingAgainStartsAfresh()
     QVERIFY(box("edt_UserCard")->hasFocus());
 }
 
-QTEST_MAIN(TestTFrmServiceInfoQuery)
+MEMBERPOS_TEST_MAIN(TestTFrmServiceInfoQuery)
 #include "tst_TFrmServiceInfoQuery.moc"

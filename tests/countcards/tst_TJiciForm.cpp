@@ -1,5 +1,6 @@
 #include "countcards/TJiciForm.h"
 #include "support/GuiInput.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -72,5 +73,5 @@ void TestJiciForm::quitClosesOnlyTheLauncher()
     QCOMPARE(asked.count(), 0);
 }
 
-QTEST_MAIN(TestJiciForm)
+MEMBERPOS_TEST_MAIN(TestJiciForm)
 #include "tst_TJiciForm.moc"

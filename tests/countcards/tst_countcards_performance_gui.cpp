@@ -8,6 +8,7 @@
 #include "support/FakePlatform.h"
 #include "support/GuiInput.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -169,5 +170,5 @@ void TestCountCardsPerformance::refundOpensFindsAndRefundsAtOnce()
             prompter.messages.last() == CountRefund::AlreadyRefundedMessage());
 }
 
-QTEST_MAIN(TestCountCardsPerformance)
+MEMBERPOS_TEST_MAIN(TestCountCardsPerformance)
 #include "tst_countcards_performance_gui.moc"

@@ -2,6 +2,7 @@
 #include "countcards/CountConsumption.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QSqlRecord>
@@ -774,7 +775,7 @@ void TestCountConsumption::lists()
     QCOMPARE(Column(s.t.db, CountConsumption::Stores(), 1), (QStringList{"1", "2"}));
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 6 && qstrcmp(argv[1], "--till") == 0)
@@ -785,5 +786,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_countconsumption.moc"

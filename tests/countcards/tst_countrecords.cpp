@@ -1,6 +1,7 @@
 #include "countcards/CountRecords.h"
 #include "countcards/RecordsFixture.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -310,5 +311,5 @@ void TestCountRecords::widths()
              (QList<int>{80, 80, 100, 100, 70, 80, 80, 120, 80, 150}));
 }
 
-QTEST_GUILESS_MAIN(TestCountRecords)
+MEMBERPOS_TEST_GUILESS_MAIN(TestCountRecords)
 #include "tst_countrecords.moc"

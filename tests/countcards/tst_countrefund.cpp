@@ -4,6 +4,7 @@
 #include "data/Lookups.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QSqlRecord>
@@ -476,7 +477,7 @@ void TestCountRefund::lines()
     QVERIFY(Column(s.t.db, CountRefund::BillLines(QStringLiteral("%")), 0).isEmpty());
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 6 && qstrcmp(argv[1], "--till") == 0)
@@ -488,5 +489,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_countrefund.moc"

@@ -6,6 +6,7 @@
 #include "support/FakePlatform.h"
 #include "support/GuiInput.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -196,5 +197,5 @@ void TestCountReportsPerformance::totalsOfAYear()
     QVERIFY(!totals.money.isEmpty());
 }
 
-QTEST_MAIN(TestCountReportsPerformance)
+MEMBERPOS_TEST_MAIN(TestCountReportsPerformance)
 #include "tst_countreports_performance_gui.moc"

@@ -2,6 +2,7 @@
 #include "countcards/CountStatisticsFixture.h"
 #include "data/SchemaSteps.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -350,5 +351,5 @@ void TestCountStatistics::plansReadTheIndexes()
     QVERIFY2(!plan.contains(QLatin1String("SCAN h")), qPrintable(plan));
 }
 
-QTEST_GUILESS_MAIN(TestCountStatistics)
+MEMBERPOS_TEST_GUILESS_MAIN(TestCountStatistics)
 #include "tst_countstatistics.moc"

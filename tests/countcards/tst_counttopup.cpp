@@ -4,6 +4,7 @@
 #include "data/TextRules.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QSqlRecord>
@@ -823,7 +824,7 @@ void TestCountTopUp::twoConnectionsBothCounted()
     QCOMPARE(uses, expected);
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--till") == 0)
@@ -832,5 +833,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_counttopup.moc"

@@ -1,6 +1,7 @@
 #include "countcards/ServiceItems.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -227,5 +228,5 @@ void TestServiceItems::hiddenItemsLeaveTheShownList()
     QCOMPARE(names, QStringList{QStringLiteral("洗车")});
 }
 
-QTEST_GUILESS_MAIN(TestServiceItems)
+MEMBERPOS_TEST_GUILESS_MAIN(TestServiceItems)
 #include "tst_serviceitems.moc"

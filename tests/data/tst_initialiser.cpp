@@ -8,6 +8,7 @@
 #include "products/ProductQueries.h"
 #include "settings/SettingsStore.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,6 +81,8 @@ private slots:
     void neitherCommandOverwrites_data();
     void neitherCommandOverwrites();
     void demoSettingsNameTheHostFile();
+    void demoGoodsAndDishesKeepToTheirCategories();
+    void returnedLinesHaveOneCopyEach();
     void largeInventoryCounts();
     void largeInventoryTotalsAddUp_data();
     void largeInventoryTotalsAddUp();
@@ -279,6 +282,59 @@ void TestInitialiser::demoSettingsNameTheHostFile()
     QCOMPARE(RowCount(host.db(), GoodsQuerySource(t.session.settings.SaoMaYes)), 30);
 }
 
+void TestInitialiser::demoGoodsAndDishesKeepToTheirCategories()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    const QString dishes = QStringLiteral("('热菜', '凉菜', '酒水', '主食')");
+    const QString menus = QStringLiteral("('招牌菜', '饮品', '点心')");
+    // Every dish of the catalogue under a dish category and a menu brand.
+    QCOMPARE(t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Pro2 p JOIN SL_ProSort s ON "
+                                        "s.ProSortID = p.Pro2SortID JOIN SL_Brand b ON "
+                                        "b.BrandID = p.Pro2BrandID WHERE s.ProSortName IN %1 "
+                                        "AND b.BrandName IN %2")
+                             .arg(dishes, menus))
+                 .toInt(),
+             t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Pro2")).toInt());
+    // The goods sold over the counter under categories and a brand of their own.
+    QCOMPARE(
+        t.db.scalar(QStringLiteral("SELECT group_concat(goods, ' ') FROM (SELECT h.Pro_HuoName "
+                                   "|| '/' || s.ProSortName || '/' || b.BrandName AS goods "
+                                   "FROM Pro_Huo h JOIN SL_ProSort s ON s.ProSortID = "
+                                   "h.Pro_SordID JOIN SL_Brand b ON b.BrandID = h.Pro_BrankID "
+                                   "ORDER BY h.Pro_HuoID)"))
+            .toString(),
+        QStringLiteral("纯棉T恤/服装/本店周边 厨师围裙/服装/本店周边 保温杯/日用品/本店周边"));
+    // The large shop's goods as well.
+    QCOMPARE(m_large->db
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM Pro_Huo h JOIN SL_ProSort s ON "
+                                        "s.ProSortID = h.Pro_SordID WHERE s.ProSortName IN %1")
+                             .arg(dishes))
+                 .toInt(),
+             0);
+}
+
+void TestInitialiser::returnedLinesHaveOneCopyEach()
+{
+    // The demo's returned beer line, then lines that take it in again.
+    TestDatabase t(TestDatabase::Content::Demo);
+    const auto number = [&](const char *sql) {
+        return t.db.scalar(QString::fromUtf8(sql)).toDouble();
+    };
+    const double totalsBefore = number("SELECT SUM(PriceAll) FROM S_Sale");
+    const double returning = number("SELECT SUM(ProSalePrice * ProShuliang) FROM S_SaleDetail "
+                                    "WHERE ProName IN ('青岛啤酒', '水煮鱼') AND FReturnFlag = 0 "
+                                    "AND ProShuliang > 0");
+    DatabaseInitializer::returnLines(t.db, QStringLiteral("ProName IN ('青岛啤酒', '水煮鱼')"));
+    // Each returned line has one negative copy in its sale, no more.
+    QCOMPARE(number("SELECT COUNT(*) FROM S_SaleDetail WHERE ProShuliang < 0"),
+             number("SELECT COUNT(*) FROM S_SaleDetail WHERE FReturnFlag = 1 AND ProShuliang > 0"));
+    QCOMPARE(
+        number("SELECT COUNT(*) FROM S_SaleDetail WHERE ProShuliang < 0 AND ProName = '青岛啤酒'"),
+        number("SELECT COUNT(*) FROM S_SaleDetail WHERE ProShuliang > 0 AND ProName = '青岛啤酒'"));
+    // The sales' totals fall by the lines returned now, not again by the earlier return.
+    QCOMPARE(number("SELECT SUM(PriceAll) FROM S_Sale"), totalsBefore - returning);
+}
+
 void TestInitialiser::largeInventoryCounts()
 {
     Database &db = m_large->db;
@@ -311,8 +367,8 @@ void TestInitialiser::largeInventoryCounts()
              2000);
     // The search narrows the large list by name, category and brand.
     const QuerySource some =
-        GoodsQuerySource(QStringLiteral("2"), {QStringLiteral("连衣裙"), QStringLiteral("酒水"),
-                                               QStringLiteral("招牌菜")});
+        GoodsQuerySource(QStringLiteral("2"), {QStringLiteral("连衣裙"), QStringLiteral("服装"),
+                                               QStringLiteral("本店周边")});
     const int narrowed = RowCount(db, some);
     QVERIFY2(narrowed > 0 && narrowed < 20000, qPrintable(QString::number(narrowed)));
 }
@@ -397,5 +453,5 @@ void TestInitialiser::largeInventoryLookupsUseIndexes()
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), {value}).toInt(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestInitialiser)
+MEMBERPOS_TEST_GUILESS_MAIN(TestInitialiser)
 #include "tst_initialiser.moc"

@@ -1,4 +1,5 @@
 #include "data/PaymentSplit.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -72,5 +73,5 @@ void TestPaymentSplit::split()
     QCOMPARE(s.cardWithinLimits(), withinLimits);
 }
 
-QTEST_APPLESS_MAIN(TestPaymentSplit)
+MEMBERPOS_TEST_APPLESS_MAIN(TestPaymentSplit)
 #include "tst_paymentsplit.moc"

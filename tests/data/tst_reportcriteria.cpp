@@ -3,6 +3,7 @@
 
 #include "data/ReportCriteria.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -391,5 +392,5 @@ void TestReportCriteria::reversedRangeHoldsNothing()
     QVERIFY(criteria.check());
 }
 
-QTEST_MAIN(TestReportCriteria)
+MEMBERPOS_TEST_MAIN(TestReportCriteria)
 #include "tst_reportcriteria.moc"

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/RowReader.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
@@ -252,5 +253,5 @@ void TestRowReader::storageIsCompact()
     QCOMPARE(rows.rowCount(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestRowReader)
+MEMBERPOS_TEST_GUILESS_MAIN(TestRowReader)
 #include "tst_rowreader.moc"

@@ -5,6 +5,7 @@
 #include "data/ShopSettings.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -376,7 +377,7 @@ void TestSchema::lookups_data()
     QTest::newRow("brand missing") << "brand"
                                    << "不存在" << 0;
     QTest::newRow("brand twice: first row") << "brand"
-                                            << "重名" << 4;
+                                            << "重名" << 5;
     QTest::newRow("category") << "sort"
                               << "酒水" << 3;
     QTest::newRow("unit") << "unit"
@@ -384,7 +385,7 @@ void TestSchema::lookups_data()
     QTest::newRow("unit empty") << "unit"
                                 << "" << 0;
     QTest::newRow("quoted name as stored") << "brand"
-                                           << "O’Neil" << 6;
+                                           << "O’Neil" << 7;
     QTest::newRow("raw quote finds nothing") << "brand"
                                              << "O'Neil" << 0;
     QTest::newRow("shop") << "store"
@@ -465,5 +466,5 @@ void TestSchema::transactionRollsBackUnlessCommitted()
     QVERIFY(t.db.handle().rollback());
 }
 
-QTEST_GUILESS_MAIN(TestSchema)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSchema)
 #include "tst_schema.moc"

@@ -6,6 +6,7 @@
 #include "data/ShopSettings.h"
 #include "data/TextSearch.h"
 #include "members/MemberLedger.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -342,5 +343,5 @@ void TestSchemaSteps::currentFileIsNotWritten()
     QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0); // the check can see a write
 }
 
-QTEST_GUILESS_MAIN(TestSchemaSteps)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSchemaSteps)
 #include "tst_schemasteps.moc"

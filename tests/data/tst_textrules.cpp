@@ -1,5 +1,6 @@
 #include "data/Money.h"
 #include "data/TextRules.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -143,5 +144,5 @@ void TestTextRules::moneyParse()
     QCOMPARE(Money::outOfRange(text), outOfRange);
 }
 
-QTEST_APPLESS_MAIN(TestTextRules)
+MEMBERPOS_TEST_APPLESS_MAIN(TestTextRules)
 #include "tst_textrules.moc"

@@ -5,6 +5,7 @@
 #include "data/TextRules.h"
 #include "data/TextSearch.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -172,5 +173,5 @@ void TestTextSearch::usesTheIndex()
     }
 }
 
-QTEST_GUILESS_MAIN(TestTextSearch)
+MEMBERPOS_TEST_GUILESS_MAIN(TestTextSearch)
 #include "tst_textsearch.moc"

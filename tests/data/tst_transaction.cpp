@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -124,5 +125,5 @@ void TestTransaction::unfinishedInnerStepFailsTheOperation()
     QCOMPARE(Stores(t, QStringLiteral("丙")), 1);
 }
 
-QTEST_GUILESS_MAIN(TestTransaction)
+MEMBERPOS_TEST_GUILESS_MAIN(TestTransaction)
 #include "tst_transaction.moc"

@@ -3,6 +3,7 @@
 
 #include "export/TFrmExcelOption.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QPushButton>
@@ -66,5 +67,5 @@ void TestTFrmExcelOption::buttonsExportTheirSource()
     QVERIFY(t.prompter.messages.isEmpty());
 }
 
-QTEST_MAIN(TestTFrmExcelOption)
+MEMBERPOS_TEST_MAIN(TestTFrmExcelOption)
 #include "tst_TFrmExcelOption.moc"

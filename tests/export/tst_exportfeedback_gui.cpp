@@ -1,6 +1,7 @@
 // The wait cursor and progress window shown while an export runs.
 
 #include "export/ExportFeedbackWidget.h"
+#include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -66,5 +67,5 @@ void TestExportFeedback::installedWhileAlive()
     QVERIFY(!ExportFeedback::current());
 }
 
-QTEST_MAIN(TestExportFeedback)
+MEMBERPOS_TEST_MAIN(TestExportFeedback)
 #include "tst_exportfeedback_gui.moc"

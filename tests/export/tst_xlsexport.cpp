@@ -5,6 +5,7 @@
 #include "export/XlsWriter.h"
 #include "support/Sanitizers.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -393,5 +394,5 @@ void TestXlsExport::largeExportIsFastAndStreams()
     QCOMPARE(sheets[1].rows[1][0], QStringLiteral("65536"));
 }
 
-QTEST_GUILESS_MAIN(TestXlsExport)
+MEMBERPOS_TEST_GUILESS_MAIN(TestXlsExport)
 #include "tst_xlsexport.moc"

@@ -3,6 +3,7 @@
 #include "members/TCreateCard.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -254,5 +255,5 @@ void TestCreateCard::cancelEmptiesFieldsAndCloses()
     QCOMPARE(t->value(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt(), 1);
 }
 
-QTEST_MAIN(TestCreateCard)
+MEMBERPOS_TEST_MAIN(TestCreateCard)
 #include "tst_TCreateCard.moc"

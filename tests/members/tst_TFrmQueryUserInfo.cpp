@@ -1,9 +1,10 @@
-#include "widgets/DataGridWidget.h"
 #include "members/MemberFixture.h"
 #include "members/MemberGui.h"
 #include "members/TFrmCardPwd.h"
 #include "members/TFrmQueryUserInfo.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,5 +220,5 @@ void TestLookupDialogs::passwordBoxStartsEmpty()
     QCOMPARE(prompt.AskPassword(), std::optional<QString>(QStringLiteral("")));
 }
 
-QTEST_MAIN(TestLookupDialogs)
+MEMBERPOS_TEST_MAIN(TestLookupDialogs)
 #include "tst_TFrmQueryUserInfo.moc"

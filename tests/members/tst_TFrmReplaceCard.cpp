@@ -6,6 +6,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QLabel>
@@ -327,5 +328,5 @@ void TestTFrmReplaceCard::cancelWritesNothing()
     QCOMPARE(find<QLabel>("lbl_Card")->text(), QStringLiteral("1002"));
 }
 
-QTEST_MAIN(TestTFrmReplaceCard)
+MEMBERPOS_TEST_MAIN(TestTFrmReplaceCard)
 #include "tst_TFrmReplaceCard.moc"

@@ -4,6 +4,7 @@
 #include "members/TModiMemberInfo.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -424,5 +425,5 @@ void TestMemberForm::memberIssuedElsewhereShows()
     QCOMPARE(grid->value(0, QStringLiteral("卡号")).toString(), QStringLiteral("2001"));
 }
 
-QTEST_MAIN(TestMemberForm)
+MEMBERPOS_TEST_MAIN(TestMemberForm)
 #include "tst_TMemberForm.moc"

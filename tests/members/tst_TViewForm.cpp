@@ -5,6 +5,7 @@
 #include "members/TModiMemberInfo.h"
 #include "members/TViewForm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "widgets/DataGridWidget.h"
 
@@ -442,5 +443,5 @@ void TestViewForm::exportOptionExportsLedger()
     QVERIFY(t->prompter.messages.isEmpty());
 }
 
-QTEST_MAIN(TestViewForm)
+MEMBERPOS_TEST_MAIN(TestViewForm)
 #include "tst_TViewForm.moc"

@@ -14,6 +14,7 @@
 #include "sales/SaleLine.h"
 #include "sales/SaleReturn.h"
 #include "support/FaultInjection.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
 
@@ -423,5 +424,5 @@ void TestAccountLedger::noOtherCodeWritesTheAccount()
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
 }
 
-QTEST_GUILESS_MAIN(TestAccountLedger)
+MEMBERPOS_TEST_GUILESS_MAIN(TestAccountLedger)
 #include "tst_accountledger.moc"

@@ -5,6 +5,7 @@
 #include "members/MemberRules.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 #include <array>
@@ -514,5 +515,5 @@ void TestCardReplacement::memberOfADuplicateNumberMayStillBeEdited()
     QCOMPARE(LoadOnlyMemberByCard(t.db, QStringLiteral("9002"))->id, Li);
 }
 
-QTEST_GUILESS_MAIN(TestCardReplacement)
+MEMBERPOS_TEST_GUILESS_MAIN(TestCardReplacement)
 #include "tst_cardreplacement.moc"

@@ -1,6 +1,7 @@
 #include "members/MemberAccount.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -169,5 +170,5 @@ void TestMemberAccount::failingWriteLeavesAccount()
     });
 }
 
-QTEST_GUILESS_MAIN(TestMemberAccount)
+MEMBERPOS_TEST_GUILESS_MAIN(TestMemberAccount)
 #include "tst_memberaccount.moc"

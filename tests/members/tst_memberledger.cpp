@@ -6,6 +6,7 @@
 #include "sales/SaleLine.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
 
@@ -321,5 +322,5 @@ void TestMemberLedger::listWithoutMember()
     QVERIFY(!q.next());
 }
 
-QTEST_MAIN(TestMemberLedger)
+MEMBERPOS_TEST_MAIN(TestMemberLedger)
 #include "tst_memberledger.moc"

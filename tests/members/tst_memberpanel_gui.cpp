@@ -1,4 +1,5 @@
 #include "members/MemberPanelWidget.h"
+#include "support/TestRunner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -62,5 +63,5 @@ void TestMemberPanel::showsTheFieldsOfItsTable()
     QVERIFY(shown("edt_CardMoney").isEmpty());
 }
 
-QTEST_MAIN(TestMemberPanel)
+MEMBERPOS_TEST_MAIN(TestMemberPanel)
 #include "tst_memberpanel_gui.moc"

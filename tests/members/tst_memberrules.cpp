@@ -2,6 +2,7 @@
 #include "members/MemberFixture.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -485,5 +486,5 @@ void TestMemberRules::parseStoredDate()
     QCOMPARE(ParseStoredDate(text), date);
 }
 
-QTEST_GUILESS_MAIN(TestMemberRules)
+MEMBERPOS_TEST_GUILESS_MAIN(TestMemberRules)
 #include "tst_memberrules.moc"

@@ -1,11 +1,12 @@
 #include "app/TMain.h"
-#include "widgets/DataGridWidget.h"
 #include "members/MemberFixture.h"
 #include "members/MemberGui.h"
 #include "members/TCreateCard.h"
 #include "members/TMemberForm.h"
 #include "members/TViewForm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -96,5 +97,5 @@ void TestMembersFromMain::editedFromQueryShowsInList()
     QCOMPARE(main.findChildren<TMemberForm *>().size(), 1);
 }
 
-QTEST_MAIN(TestMembersFromMain)
+MEMBERPOS_TEST_MAIN(TestMembersFromMain)
 #include "tst_members_main_gui.moc"

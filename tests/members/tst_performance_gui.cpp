@@ -6,6 +6,7 @@
 #include "members/TViewForm.h"
 #include "support/FakePlatform.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -208,5 +209,5 @@ void TestMemberPerformance::lookupDialogFiltersAtOnce()
                     .contains(text));
 }
 
-QTEST_MAIN(TestMemberPerformance)
+MEMBERPOS_TEST_MAIN(TestMemberPerformance)
 #include "tst_performance_gui.moc"

@@ -11,6 +11,7 @@
 #include "sales/RetailBill.h"
 #include "sales/SaleReturn.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
 
@@ -279,5 +280,5 @@ void TestReplacedCard::newCardFindsEverythingBookedBefore()
                 .isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestReplacedCard)
+MEMBERPOS_TEST_GUILESS_MAIN(TestReplacedCard)
 #include "tst_replacedcard.moc"

@@ -11,6 +11,7 @@
 #include "sales/TSaleForm.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/TAddMoney_Frm.h"
 #include "wallet/TCashForm.h"
 
@@ -200,5 +201,5 @@ void TestReplacedCardWindows::windowsRefuseTheOldCard()
              qPrintable(t->prompter.messages.join(QLatin1Char('|'))));
 }
 
-QTEST_MAIN(TestReplacedCardWindows)
+MEMBERPOS_TEST_MAIN(TestReplacedCardWindows)
 #include "tst_replacedcard_gui.moc"

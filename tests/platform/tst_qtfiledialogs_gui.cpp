@@ -1,6 +1,9 @@
+#include "app/AppSetup.h"
+#include "backup/DatabaseRestore.h"
 #include "platform/qt/QtFileDialogs.h"
 #include "platform/qt/QtTranslations.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -9,21 +12,46 @@
 #include <QFileSystemModel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 
 namespace
 {
 
+// What the detail view of a file dialog shows: each listed file's name
+// with the texts of its columns, joined by "|".
+QStringList listedRows(QFileDialog *dialog)
+{
+    QStringList rows;
+    const auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!view)
+        return {QStringLiteral("<no detail view>")};
+    const QAbstractItemModel *model = view->model();
+    const QModelIndex folder = view->rootIndex();
+    for (int r = 0; r < model->rowCount(folder); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(folder); ++c)
+            cells << model->index(r, c, folder).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
 // Runs `open` (which shows a modal file dialog) and closes the dialog once
 // it has listed its folder, as an operator who looks and cancels would.
-void showAndCancel(const std::function<void()> &open, QStringList *buttonTexts = nullptr)
+void showAndCancel(const std::function<void()> &open, QStringList *buttonTexts = nullptr,
+                   QStringList *rows = nullptr, const QString &folder = QString())
 {
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
+        // The operator goes to the folder to look at.
+        if (!folder.isEmpty())
+            dialog->setDirectory(folder);
         // Let the file system model list the folder (its gatherer thread
         // reads each entry) before the dialog goes.
         QTest::qWait(1500);
@@ -32,6 +60,8 @@ void showAndCancel(const std::function<void()> &open, QStringList *buttonTexts =
                 for (const QAbstractButton *b : box->buttons())
                     *buttonTexts << b->text();
         }
+        if (rows)
+            *rows = listedRows(dialog);
         dialog->reject();
     });
     timer.start(100);
@@ -59,6 +89,8 @@ private slots:
     void dialogsLeaveTheDatabaseLocksAlone_data();
     void dialogsLeaveTheDatabaseLocksAlone();
     void dialogsSpeakChinese();
+    void datesAreChineseWhateverTheSystemLocale();
+    void restoreChooserListsBackupsOnly();
 };
 
 void TestQtFileDialogs::initTestCase()
@@ -117,5 +149,56 @@ void TestQtFileDialogs::dialogsSpeakChinese()
     QVERIFY2(texts.contains(QStringLiteral("取消")), qPrintable(texts.join('|')));
 }
 
-QTEST_MAIN(TestQtFileDialogs)
+void TestQtFileDialogs::datesAreChineseWhateverTheSystemLocale()
+{
+    // The tests run under LC_ALL=C.UTF-8, a system locale of English dates.
+    SetUpApplication();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("202612130930"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QDateTime stamp(QDate(2026, 12, 13), QTime(9, 30));
+    QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    f.close();
+
+    QtFileDialogs dialogs;
+    QStringList rows;
+    showAndCancel(
+        [&] { dialogs.openFileName(QStringLiteral("打开"), QStringLiteral("所有文件 (*)")); },
+        nullptr, &rows, dir.path());
+    QCOMPARE(rows.size(), 1);
+    const QStringList cells = rows.first().split(QLatin1Char('|'));
+    QCOMPARE(cells.first(), QStringLiteral("202612130930"));
+    QVERIFY2(cells.contains(QStringLiteral("2026-12-13 09:30")), qPrintable(rows.first()));
+    // No English word (a month, "bytes", "File") in any column.
+    QVERIFY2(!rows.first().contains(QRegularExpression(QStringLiteral("[A-Za-z]{3,}"))),
+             qPrintable(rows.first()));
+}
+
+void TestQtFileDialogs::restoreChooserListsBackupsOnly()
+{
+    // A backup folder as a shop has it: the live database beside its backups.
+    QTemporaryDir dir;
+    for (const char *name : {"BNA_Member.dll", "BNA_Member.dll-wal", "BNA_Member.dll-shm",
+                             "202612130930", "BNA_Member-auto-20261213-090000.db",
+                             "BNA_Member-before-restore-20261213-100000.db", "说明.txt"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QtFileDialogs dialogs;
+    QStringList rows;
+    showAndCancel(
+        [&] {
+            dialogs.openFileName(QStringLiteral("请选择要恢复的备份文件"),
+                                 DatabaseRestore::BackupFileFilter());
+        },
+        nullptr, &rows, dir.path());
+    QStringList names;
+    for (const QString &row : rows)
+        names << row.section(QLatin1Char('|'), 0, 0);
+    QCOMPARE(names, (QStringList{"202612130930", "BNA_Member-auto-20261213-090000.db",
+                                 "BNA_Member-before-restore-20261213-100000.db"}));
+}
+
+MEMBERPOS_TEST_MAIN(TestQtFileDialogs)
 #include "tst_qtfiledialogs_gui.moc"

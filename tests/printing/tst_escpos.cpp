@@ -3,6 +3,7 @@
 #include "printing/PrinterPort.h"
 #include "sales/ReceiptLayout.h"
 #include "support/FakePrinter.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -408,5 +409,5 @@ void TestEscPos::serialPortSpeedAndTimeout()
     ::close(master);
 }
 
-QTEST_GUILESS_MAIN(TestEscPos)
+MEMBERPOS_TEST_GUILESS_MAIN(TestEscPos)
 #include "tst_escpos.moc"

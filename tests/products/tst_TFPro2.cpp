@@ -1,8 +1,9 @@
 #include "app/TMain.h"
-#include "widgets/DataGridWidget.h"
 #include "products/TFPro2.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
+#include "widgets/DataGridWidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -119,7 +120,7 @@ void TestTFPro2::opensBrowsingProductsOnSale()
     QCOMPARE(f.DBGrid1->columnWidth(5), 38);
     QVERIFY(f.LSql->text().contains(" where Pro2Show=1 "));
     QCOMPARE(f.ComboBox1->itemText(0), QStringLiteral("全部分类"));
-    QCOMPARE(f.ComboBox1->count(), 5); // 全部分类 + four shown categories, by their order
+    QCOMPARE(f.ComboBox1->count(), 7); // 全部分类 + six shown categories, by their order
     QCOMPARE(f.ComboBox1->itemText(1), QStringLiteral("热菜"));
     QCOMPARE(f.ComboBox2->itemText(0), QStringLiteral("全部品牌"));
     QCOMPARE(f.ComboBox5->itemText(0), QStringLiteral("个"));
@@ -632,5 +633,5 @@ void TestTFPro2::mainWindowOpensCatalogueInScanMode()
     QCOMPARE(t.prompter.messages.size(), 1);
 }
 
-QTEST_MAIN(TestTFPro2)
+MEMBERPOS_TEST_MAIN(TestTFPro2)
 #include "tst_TFPro2.moc"

@@ -1,6 +1,7 @@
 #include "products/TFrmGoodsQuery.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -153,13 +154,13 @@ void TestTFrmGoodsQuery::filters_data()
                                    << "条码" << QStringList{"6920000000017", "6920000000024"};
     QTest::newRow("2: category") << "2"
                                  << ""
-                                 << "酒水"
+                                 << "日用品"
                                  << ""
                                  << "条码" << QStringList{"6920000000048"};
     QTest::newRow("2: brand and name") << "2"
-                                       << "休"
+                                       << "厨师"
                                        << ""
-                                       << "饮品"
+                                       << "本店周边"
                                        << "条码" << QStringList{"6920000000031"};
     QTest::newRow("2: quote finds nothing") << "2"
                                             << "'"
@@ -351,10 +352,10 @@ void TestTFrmGoodsQuery::listsFilledOnceEachOpening()
                 brands << dialog.cb_ProBrand->itemText(i);
         });
         // Every category, shown or not, in table order.
-        QCOMPARE(sorts, QStringList({"全部分类", "热菜", "凉菜", "酒水", "主食"}));
+        QCOMPARE(sorts, QStringList({"全部分类", "热菜", "凉菜", "酒水", "主食", "服装", "日用品"}));
         QCOMPARE(brands, mode == QLatin1String("3")
                              ? QStringList({"全部品牌", "饮料", "烘焙"})
-                             : QStringList({"全部品牌", "招牌菜", "饮品", "点心"}));
+                             : QStringList({"全部品牌", "招牌菜", "饮品", "点心", "本店周边"}));
     }
 }
 
@@ -426,5 +427,5 @@ void TestTFrmGoodsQuery::hostTablesMissing()
         QVERIFY2(m.startsWith("错误:") && m.contains("PType", Qt::CaseInsensitive), qPrintable(m));
 }
 
-QTEST_MAIN(TestTFrmGoodsQuery)
+MEMBERPOS_TEST_MAIN(TestTFrmGoodsQuery)
 #include "tst_TFrmGoodsQuery.moc"

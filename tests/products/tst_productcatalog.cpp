@@ -2,6 +2,7 @@
 #include "products/ProductCatalog.h"
 #include "products/ProductQueries.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -190,5 +191,5 @@ void TestProductCatalog::likeEscaped()
     QCOMPARE(t.value("SELECT ? LIKE ? ESCAPE '\\'", {text + "x", LikeEscaped(text)}).toInt(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestProductCatalog)
+MEMBERPOS_TEST_GUILESS_MAIN(TestProductCatalog)
 #include "tst_productcatalog.moc"

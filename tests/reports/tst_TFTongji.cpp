@@ -8,6 +8,7 @@
 #include "sales/ModalDriver.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/CriteriaBarWidget.h"
 #include "widgets/DataGridWidget.h"
 
@@ -421,5 +422,5 @@ void TestTFTongji::modalAndClosed()
     QVERIFY(!form.isVisible());
 }
 
-QTEST_MAIN(TestTFTongji)
+MEMBERPOS_TEST_MAIN(TestTFTongji)
 #include "tst_TFTongji.moc"

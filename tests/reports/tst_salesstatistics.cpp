@@ -7,6 +7,7 @@
 #include "reports/SalesStatistics.h"
 #include "reports/StatisticsFixture.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -368,5 +369,5 @@ void TestSalesStatistics::plansOnALargeShop()
     }
 }
 
-QTEST_GUILESS_MAIN(TestSalesStatistics)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSalesStatistics)
 #include "tst_salesstatistics.moc"

@@ -5,6 +5,7 @@
 #include "sales/TPayType_Frm.h"
 #include "sales/TRetailScreen.h"
 #include "support/GuiInput.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -374,5 +375,5 @@ void TestTFrmRetailInputBill::cancelledPaymentKeepsTheBill()
     QCOMPARE(find<DataGridWidget>("DBGrid1")->rowCount(), 1);
 }
 
-QTEST_MAIN(TestTFrmRetailInputBill)
+MEMBERPOS_TEST_MAIN(TestTFrmRetailInputBill)
 #include "tst_TFrmRetailInputBill.moc"

@@ -3,6 +3,7 @@
 #include "sales/TFrmSaleReturn.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>
@@ -131,6 +132,7 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
         DoubleClickRow(grid(), 0);
     else
         QTest::mouseClick(find<QPushButton>("btnReturn"), Qt::LeftButton);
+    QCOMPARE(t->prompter.titles, QStringList{"百纳软件"});
     if (!confirmed) {
         QCOMPARE(t->prompter.messages, QStringList{"确实需要退货吗?"});
         QCOMPARE(grid()->rowCount(), 2);
@@ -213,5 +215,5 @@ void TestTFrmSaleReturn::exportsEveryReturn()
     QVERIFY(QFile::exists(t->folder() + "/当前.xls"));
 }
 
-QTEST_MAIN(TestTFrmSaleReturn)
+MEMBERPOS_TEST_MAIN(TestTFrmSaleReturn)
 #include "tst_TFrmSaleReturn.moc"

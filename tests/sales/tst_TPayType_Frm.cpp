@@ -5,6 +5,7 @@
 #include "sales/OpenBill.h"
 #include "sales/TPayType_Frm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -497,5 +498,5 @@ void TestPayTypeFrm::typedAmountRefused()
     QCOMPARE(Count(t, "SELECT COUNT(*) FROM S_Sale"), sales);
 }
 
-QTEST_MAIN(TestPayTypeFrm)
+MEMBERPOS_TEST_MAIN(TestPayTypeFrm)
 #include "tst_TPayType_Frm.moc"

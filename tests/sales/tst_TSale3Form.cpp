@@ -6,6 +6,7 @@
 #include "sales/TSale3Form.h"
 #include "sales/TSaleForm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -273,5 +274,5 @@ void TestSale3Form::mainWindowOpensScreenBySaleMode()
     QVERIFY(!standard->isVisible());
 }
 
-QTEST_MAIN(TestSale3Form)
+MEMBERPOS_TEST_MAIN(TestSale3Form)
 #include "tst_TSale3Form.moc"

@@ -4,6 +4,7 @@
 #include "sales/TPayType_Frm.h"
 #include "sales/TSaleForm.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>
@@ -423,5 +424,5 @@ void TestSaleForm::historyRequest()
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("1008"));
 }
 
-QTEST_MAIN(TestSaleForm)
+MEMBERPOS_TEST_MAIN(TestSaleForm)
 #include "tst_TSaleForm.moc"

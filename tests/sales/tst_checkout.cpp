@@ -4,6 +4,7 @@
 #include "sales/OpenBill.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -408,5 +409,5 @@ void TestCheckout::failingWriteLeavesNothing()
              400.0);
 }
 
-QTEST_GUILESS_MAIN(TestCheckout)
+MEMBERPOS_TEST_GUILESS_MAIN(TestCheckout)
 #include "tst_checkout.moc"

@@ -3,6 +3,7 @@
 #include "data/TextRules.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -91,5 +92,5 @@ void TestCheckoutTiming::twentyLineCheckout()
     QVERIFY2(times.last() < 100 * 1000 * 1000, "a 20-line checkout took 100 ms or more");
 }
 
-QTEST_GUILESS_MAIN(TestCheckoutTiming)
+MEMBERPOS_TEST_GUILESS_MAIN(TestCheckoutTiming)
 #include "tst_checkout_timing.moc"

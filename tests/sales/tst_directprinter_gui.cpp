@@ -7,6 +7,7 @@
 #include "sales/RetailPayment.h"
 #include "support/FakePrinter.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -302,5 +303,5 @@ void TestDirectPrinter::testReceipt()
     QVERIFY2(failure->startsWith(QStringLiteral("无法连接到")), qPrintable(*failure));
 }
 
-QTEST_MAIN(TestDirectPrinter)
+MEMBERPOS_TEST_MAIN(TestDirectPrinter)
 #include "tst_directprinter_gui.moc"

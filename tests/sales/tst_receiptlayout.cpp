@@ -1,5 +1,6 @@
 #include "sales/ReceiptLayout.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -407,5 +408,5 @@ void TestReceiptLayout::storedFigures()
     QCOMPARE(f.change, QStringLiteral("0"));
 }
 
-QTEST_GUILESS_MAIN(TestReceiptLayout)
+MEMBERPOS_TEST_GUILESS_MAIN(TestReceiptLayout)
 #include "tst_receiptlayout.moc"

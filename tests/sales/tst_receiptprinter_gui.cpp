@@ -1,6 +1,7 @@
 #include "sales/ReceiptPrinter.h"
 #include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QImage>
 #include <QPrinterInfo>
@@ -268,5 +269,5 @@ void TestReceiptPrinter::pdfShowsLinesInOrder()
                                      keep + QString::number(printBig == 2 ? 80 : 58)});
 }
 
-QTEST_MAIN(TestReceiptPrinter)
+MEMBERPOS_TEST_MAIN(TestReceiptPrinter)
 #include "tst_receiptprinter_gui.moc"

@@ -2,6 +2,7 @@
 #include "products/HostDatabase.h"
 #include "sales/RetailBill.h"
 #include "sales/RetailFixture.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -805,5 +806,5 @@ void TestRetailBill::failingWriteLeavesNothing()
         QVERIFY(AddLine(bill, Line(s, Bill, "690003", "40", "2")) > 0);
 }
 
-QTEST_GUILESS_MAIN(TestRetailBill)
+MEMBERPOS_TEST_GUILESS_MAIN(TestRetailBill)
 #include "tst_retailbill.moc"

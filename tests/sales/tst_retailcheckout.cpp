@@ -4,6 +4,7 @@
 #include "sales/RetailCheckout.h"
 #include "sales/RetailFixture.h"
 #include "sales/SaleReturn.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -584,5 +585,5 @@ void TestRetailCheckout::autoPrintSwitch()
     QCOMPARE(RetailCheckout::AutoPrint(t->db), on);
 }
 
-QTEST_GUILESS_MAIN(TestRetailCheckout)
+MEMBERPOS_TEST_GUILESS_MAIN(TestRetailCheckout)
 #include "tst_retailcheckout.moc"

@@ -2,6 +2,7 @@
 #include "sales/RetailFixture.h"
 #include "sales/RetailPayment.h"
 #include "support/RecordingReceiptOutput.h"
+#include "support/TestRunner.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -136,5 +137,5 @@ void TestRetailPayment::refusalClosesTheDialogWhenTheBillIsGone()
     QCOMPARE(t.value("SELECT COUNT(*) FROM S_Sale").toInt(), 1);
 }
 
-QTEST_MAIN(TestRetailPayment)
+MEMBERPOS_TEST_MAIN(TestRetailPayment)
 #include "tst_retailpayment_gui.moc"

@@ -1,5 +1,6 @@
 #include "data/TextRules.h"
 #include "sales/SaleLine.h"
+#include "support/TestRunner.h"
 
 #include <QtTest>
 
@@ -287,5 +288,5 @@ void TestSaleLine::priceKeys()
     QCOMPARE(AcceptsAmountKey(text, typed.at(0)), accepted);
 }
 
-QTEST_GUILESS_MAIN(TestSaleLine)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSaleLine)
 #include "tst_saleline.moc"

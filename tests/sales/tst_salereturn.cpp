@@ -2,6 +2,7 @@
 #include "sales/SaleReturn.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -361,5 +362,5 @@ void TestSaleReturn::failingWriteLeavesNothing()
     QVERIFY(!SaleReturn::Run(t.db, request).refusal);
 }
 
-QTEST_GUILESS_MAIN(TestSaleReturn)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSaleReturn)
 #include "tst_salereturn.moc"

@@ -3,6 +3,7 @@
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -139,7 +140,7 @@ void TestTills::twoTillsSellAtOnce()
              0);
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--till") == 0)
@@ -149,5 +150,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_tills.moc"

@@ -8,6 +8,7 @@
 #include "support/GuiInput.h"
 #include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -1054,5 +1055,5 @@ void TestTOptionForm::testPrint()
     QCOMPARE(t.value("SELECT PrintBig FROM DataSeting").toInt(), 1);
 }
 
-QTEST_MAIN(TestTOptionForm)
+MEMBERPOS_TEST_MAIN(TestTOptionForm)
 #include "tst_TOptionForm.moc"

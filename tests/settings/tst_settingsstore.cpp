@@ -4,6 +4,7 @@
 #include "app/MainRules.h"
 #include "settings/SettingsStore.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QFile>
 #include <QSqlRecord>
@@ -719,5 +720,5 @@ void TestSettingsStore::printerRefusals()
     QCOMPARE(t.session.settings.PrintBig, 1);
 }
 
-QTEST_GUILESS_MAIN(TestSettingsStore)
+MEMBERPOS_TEST_GUILESS_MAIN(TestSettingsStore)
 #include "tst_settingsstore.moc"

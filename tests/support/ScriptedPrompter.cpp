@@ -10,15 +10,17 @@ void ScriptedPrompter::error(const QString &text)
     messages << QStringLiteral("错误:") + text;
 }
 
-bool ScriptedPrompter::question(const QString &text)
+bool ScriptedPrompter::question(const QString &text, const QString &title)
 {
     messages << text;
+    titles << title;
     return answers.isEmpty() ? true : answers.dequeue();
 }
 
-bool ScriptedPrompter::confirm(const QString &text)
+bool ScriptedPrompter::confirm(const QString &text, const QString &title)
 {
     messages << text;
+    titles << title;
     return answers.isEmpty() ? true : answers.dequeue();
 }
 

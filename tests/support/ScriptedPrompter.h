@@ -12,16 +12,24 @@ class ScriptedPrompter : public Prompter
 public:
     void information(const QString &text) override;
     void error(const QString &text) override;
-    bool question(const QString &text) override;
-    bool confirm(const QString &text) override;
+    using Prompter::confirm;
+    using Prompter::question;
+    bool question(const QString &text, const QString &title) override;
+    bool confirm(const QString &text, const QString &title) override;
     std::optional<QString> textInput(const QString &title, const QString &label,
                                      const QString &initial) override;
 
     // Every message in order; errors are prefixed with "错误:".
     QStringList messages;
+    // The box title of every question and confirmation, in order.
+    QStringList titles;
     QQueue<bool> answers;
     QQueue<std::optional<QString>> texts;
 
     QString last() const { return messages.isEmpty() ? QString() : messages.last(); }
-    void clear() { messages.clear(); }
+    void clear()
+    {
+        messages.clear();
+        titles.clear();
+    }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestRunner.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,10 +135,12 @@ private:
 
 } // namespace XvfbSession
 
-// main() of such a test: the work on the display when started with
+// The run of such a test: the work on the display when started with
 // "--on-display", the Qt Test run of `TestClass` otherwise.
 #define XVFB_TEST_MAIN(TestClass, work)                                                            \
-    int main(int argc, char *argv[])                                                               \
+    namespace                                                                                      \
+    {                                                                                              \
+    int runOnDisplayOrTests(int argc, char *argv[])                                                \
     {                                                                                              \
         if (argc == 2 && qstrcmp(argv[1], "--on-display") == 0)                                    \
             return work(argc, argv);                                                               \
@@ -144,4 +148,6 @@ private:
         TestClass test;                                                                            \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&test, argc, argv);                                                    \
-    }
+    }                                                                                              \
+    }                                                                                              \
+    MEMBERPOS_TEST_ENTRY(runOnDisplayOrTests)

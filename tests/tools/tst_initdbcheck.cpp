@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ void TestInitdbCheck::init()
 TestInitdbCheck::Run TestInitdbCheck::initdb(const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral(MEMBERPOS_INITDB), args);
+    p.start(qEnvironmentVariable("MEMBERPOS_INITDB"), args);
     Run r;
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return r;
@@ -181,5 +182,5 @@ void TestInitdbCheck::wrongArguments()
     QVERIFY(!QFile::exists(QStringLiteral("a.dll")) && !QFile::exists(QStringLiteral("b.dll")));
 }
 
-QTEST_MAIN(TestInitdbCheck)
+MEMBERPOS_TEST_MAIN(TestInitdbCheck)
 #include "tst_initdbcheck.moc"

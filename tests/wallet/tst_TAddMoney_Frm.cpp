@@ -2,6 +2,7 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/TAddMoney_Frm.h"
 #include "widgets/DataGridWidget.h"
@@ -368,6 +369,7 @@ void TestAddMoneyFrm::withdrawal()
     t->prompter.answers.enqueue(ok);
     QTest::keyClick(box("edt_AddMoney"), Qt::Key_Return);
     const QString question = QStringLiteral("充值金额为负数, 此操作相当于提现, 是否继续操作?");
+    QCOMPARE(t->prompter.titles, QStringList{"百纳会员软件"});
     if (ok) {
         QCOMPARE(t->prompter.messages, (QStringList{question, "充值成功!"}));
         // No check against the balance: it goes below zero.
@@ -577,5 +579,5 @@ void TestAddMoneyFrm::cancelClosesAndResets()
     QVERIFY(!form->member());
 }
 
-QTEST_MAIN(TestAddMoneyFrm)
+MEMBERPOS_TEST_MAIN(TestAddMoneyFrm)
 #include "tst_TAddMoney_Frm.moc"

@@ -9,6 +9,7 @@
 #include "widgets/NavigatorBarWidget.h"
 #include "widgets/RowTableModel.h"
 
+#include "support/TestRunner.h"
 #include "widgets/RowTableModel.h"
 #include <QDir>
 #include <QGroupBox>
@@ -347,7 +348,7 @@ void TestCashForm::lookup()
         QCOMPARE(d.label(QStringLiteral("UserNum")), QString::number(Points(t, shown)));
     // The list follows the member accepted; a refused lookup leaves it.
     const QString listed = message.isEmpty() ? card.trimmed() : QStringLiteral("1008");
-    QCOMPARE(d.grid()->source().binds, QVariantList({MemberId(t, listed)}));
+    QCOMPARE(d.grid()->source().binds, QVariantList{QVariant(MemberId(t, listed))});
 }
 
 void TestCashForm::cashBoxFillsItself_data()
@@ -729,5 +730,5 @@ void TestCashForm::showingAgainResets()
     QCOMPARE(Records(t), 1);
 }
 
-QTEST_MAIN(TestCashForm)
+MEMBERPOS_TEST_MAIN(TestCashForm)
 #include "tst_TCashForm.moc"

@@ -1,4 +1,5 @@
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/RedemptionFixture.h"
 #include "wallet/TCashForm.h"
 #include "widgets/DataGridWidget.h"
@@ -76,5 +77,5 @@ void TestCashFormPerformance::opensLooksUpAndRecordsAtOnce()
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Cash")).toInt(), Redemptions + 1);
 }
 
-QTEST_MAIN(TestCashFormPerformance)
+MEMBERPOS_TEST_MAIN(TestCashFormPerformance)
 #include "tst_cashform_performance_gui.moc"

@@ -3,6 +3,7 @@
 #include "members/MemberAccount.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 
 #include <QtTest>
@@ -539,5 +540,5 @@ void TestRecharge::stores()
     QCOMPARE(got, names);
 }
 
-QTEST_GUILESS_MAIN(TestRecharge)
+MEMBERPOS_TEST_GUILESS_MAIN(TestRecharge)
 #include "tst_recharge.moc"

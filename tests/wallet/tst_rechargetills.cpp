@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 
 #include <QProcess>
@@ -114,7 +115,7 @@ void TestRechargeTills::twoTillsRechargeOneMember()
     QCOMPARE(ledger, balance);
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--till") == 0)
@@ -124,5 +125,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_rechargetills.moc"

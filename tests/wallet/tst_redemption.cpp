@@ -1,6 +1,7 @@
 #include "data/TextRules.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Redemption.h"
 #include "wallet/RedemptionFixture.h"
 
@@ -705,5 +706,5 @@ void TestRedemption::twoConnectionsNeverGoBelowZero()
         2);
 }
 
-QTEST_GUILESS_MAIN(TestRedemption)
+MEMBERPOS_TEST_GUILESS_MAIN(TestRedemption)
 #include "tst_redemption.moc"

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Redemption.h"
 #include "wallet/RedemptionFixture.h"
 
@@ -103,7 +104,7 @@ void TestRedemptionTills::twoWindowsRedeemOneMember()
     }
 }
 
-int main(int argc, char *argv[])
+static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc == 5 && qstrcmp(argv[1], "--window") == 0)
@@ -113,5 +114,6 @@ int main(int argc, char *argv[])
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+MEMBERPOS_TEST_ENTRY(RunTests)
 
 #include "tst_redemption_tills.moc"

@@ -3,6 +3,7 @@
 
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/CriteriaBarWidget.h"
 
 #include <QComboBox>
@@ -237,5 +238,5 @@ void TestCriteriaBar::windowOfItsOwn()
              0);
 }
 
-QTEST_MAIN(TestCriteriaBar)
+MEMBERPOS_TEST_MAIN(TestCriteriaBar)
 #include "tst_criteriabar_gui.moc"

@@ -1,4 +1,5 @@
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QSignalSpy>
@@ -97,5 +98,5 @@ void TestDataGrid::enterPicksTheCurrentRow()
     QCOMPARE(picked.at(1).at(0).toInt(), 1);
 }
 
-QTEST_MAIN(TestDataGrid)
+MEMBERPOS_TEST_MAIN(TestDataGrid)
 #include "tst_datagrid_gui.moc"

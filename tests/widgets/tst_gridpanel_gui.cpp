@@ -3,6 +3,7 @@
 
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/GridPanelWidget.h"
 #include "widgets/NavigatorBarWidget.h"
@@ -162,5 +163,5 @@ void TestGridPanel::exportWithoutSelect()
     QVERIFY(t.files.titles.isEmpty());
 }
 
-QTEST_MAIN(TestGridPanel)
+MEMBERPOS_TEST_MAIN(TestGridPanel)
 #include "tst_gridpanel_gui.moc"

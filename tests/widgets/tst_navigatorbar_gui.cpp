@@ -2,6 +2,7 @@
 // fetched grid and over other item views, and the editing buttons' signals.
 
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/NavigatorBarWidget.h"
 #include "widgets/RowTableModel.h"
@@ -312,5 +313,5 @@ void TestNavigatorBar::editingButtonsSignal()
     QCOMPARE(list.currentIndex().row(), 1);
 }
 
-QTEST_MAIN(TestNavigatorBar)
+MEMBERPOS_TEST_MAIN(TestNavigatorBar)
 #include "tst_navigatorbar_gui.moc"

@@ -2,6 +2,7 @@
 // demand, and a select that fails part-way keeps what was read.
 #include "data/Database.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "widgets/RowTableModel.h"
 
 #include <QSignalSpy>
@@ -94,5 +95,5 @@ void TestRowTableModel::aFailingFirstPageLeavesTheModelEmpty()
     QVERIFY(!model.canFetchMore(QModelIndex()));
 }
 
-QTEST_MAIN(TestRowTableModel)
+MEMBERPOS_TEST_MAIN(TestRowTableModel)
 #include "tst_rowtablemodel_gui.moc"

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace
 {
@@ -30,6 +33,29 @@ public:
     }
 };
 
+// The list's size and date columns in the program's locale (Chinese, set at
+// start). Qt's file model writes them in the system's locale, which is
+// English on a machine set up with the default C.UTF-8.
+class ProgramLocaleColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (!files || role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex file = mapToSource(index);
+        if (index.column() == 3)
+            return QLocale().toString(files->lastModified(file),
+                                      QStringLiteral("yyyy-MM-dd HH:mm"));
+        if (files->isDir(file))
+            return QString();
+        return QLocale().formattedDataSize(files->size(file), 1,
+                                           QLocale::DataSizeTraditionalFormat);
+    }
+};
+
 // Runs Qt's own dialog (a desktop's native one may sniff files too) with the
 // provider above; nothing when the operator cancels.
 std::optional<QString> run(QFileDialog &dialog)
@@ -37,6 +63,9 @@ std::optional<QString> run(QFileDialog &dialog)
     NameOnlyIconProvider icons;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);
+    dialog.setProxyModel(new ProgramLocaleColumns(&dialog));
+    // Wide enough for long names and the whole date.
+    dialog.resize(860, 520);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();

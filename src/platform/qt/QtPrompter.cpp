@@ -75,16 +75,16 @@ void QtPrompter::error(const QString &text)
            {{QStringLiteral("确定"), QMessageBox::AcceptRole}});
 }
 
-bool QtPrompter::question(const QString &text)
+bool QtPrompter::question(const QString &text, const QString &title)
 {
-    return runBox(QMessageBox::Question, QStringLiteral("提示"), text,
+    return runBox(QMessageBox::Question, title, text,
                   {{QStringLiteral("是"), QMessageBox::YesRole},
                    {QStringLiteral("否"), QMessageBox::NoRole}}) == 0;
 }
 
-bool QtPrompter::confirm(const QString &text)
+bool QtPrompter::confirm(const QString &text, const QString &title)
 {
-    return runBox(QMessageBox::Question, QStringLiteral("提示"), text,
+    return runBox(QMessageBox::Question, title, text,
                   {{QStringLiteral("确定"), QMessageBox::AcceptRole},
                    {QStringLiteral("取消"), QMessageBox::RejectRole}}) == 0;
 }

@@ -11,8 +11,10 @@ class QtPrompter : public Prompter
 public:
     void information(const QString &text) override;
     void error(const QString &text) override;
-    bool question(const QString &text) override;
-    bool confirm(const QString &text) override;
+    using Prompter::confirm;
+    using Prompter::question;
+    bool question(const QString &text, const QString &title) override;
+    bool confirm(const QString &text, const QString &title) override;
     std::optional<QString> textInput(const QString &title, const QString &label,
                                      const QString &initial) override;
 };

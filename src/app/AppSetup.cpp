@@ -1,0 +1,27 @@
+#include "app/AppSetup.h"
+
+#include "platform/qt/QtTranslations.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLocale>
+
+void SetUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("memberpos"));
+    // No application display name: the window system would append it to
+    // every window's title. The windows carry the program's titles themselves.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtTranslations();
+    // Chinese dates, month names and numbers in Qt's own dialogs (the file
+    // chooser's columns), also where the system's locale is C or English.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}) {
+        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+            QFont f(QString::fromLatin1(family));
+            f.setPointSize(10);
+            QApplication::setFont(f);
+            break;
+        }
+    }
+}
