@@ -455,6 +455,8 @@ void XlsWriter::addUtf8(QByteArrayView utf8)
         addLatin1(utf8);
         return;
     }
+    // A cell keeps MaxCellText characters; three bytes give at least one.
+    utf8.truncate(std::min<qsizetype>(utf8.size(), 3 * qsizetype(MaxCellText) + 3));
     m_decoded.resize(m_utf8.requiredSpace(utf8.size()));
     QChar *end = m_utf8.appendToBuffer(m_decoded.data(), utf8);
     addText(QStringView(m_decoded.constData(), end));
