@@ -174,8 +174,12 @@ QVariantList parseCsvLine(const QString &line, bool &ok)
 // quoted, numbers as the cell shows them: bare), read back.
 QList<ReadSheet> readWithLibreOffice(const QString &path, QString &problem)
 {
+    // One settings folder for the whole run: LibreOffice's first start
+    // makes it, later ones start faster.
+    static QTemporaryDir settings;
+    const QString profile =
+        QUrl::fromLocalFile(settings.filePath(QStringLiteral("profile"))).toString();
     QTemporaryDir out;
-    const QString profile = QUrl::fromLocalFile(out.filePath(QStringLiteral("profile"))).toString();
     const QString filter =
         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,true,true,false,false,"
                        "false,-1");
