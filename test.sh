@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libgl-dev fonts-wqy-microhei \
-  qt6-translations-l10n libfreexl-dev pkg-config poppler-utils sqlite3 libsqlite3-dev xvfb xdotool x11-utils
+  qt6-translations-l10n libfreexl-dev pkg-config poppler-utils sqlite3 libsqlite3-dev xvfb xdotool x11-utils \
+  python3-xlrd libreoffice-calc-nogui
 
 build=${BUILD_DIR:-build}
 # The tests build with clang, whose precompiled headers load in a fraction of

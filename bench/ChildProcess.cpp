@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -51,13 +52,20 @@ ChildRun RunChild(const QString &program, const QStringList &arguments, const QS
         return result;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    // The usage counts the child's own children (the program under
+    // /usr/bin/time) once it has waited for them.
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             result.error = QStringLiteral("waitpid failed");
             return result;
         }
     }
     result.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    result.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     if (timed) {
         bool ok = false;
         // The last line holds the figure (a failed program gets a line before it).

@@ -4,13 +4,15 @@
 #include <QStringList>
 
 // A program run to its end as a child process: wall time from the start to
-// its exit, and its peak resident memory. The peak comes from /usr/bin/time
+// its exit, CPU time (user + system, its own and its children's), and its
+// peak resident memory. The peak comes from /usr/bin/time
 // (GNU time), which the program runs under: a child spawned straight from
 // the bench would report the bench's own peak, as Linux carries the
 // parent's high-water mark across the spawn.
 struct ChildRun {
     int exitCode = -1;
     double wallMs = -1;
+    double cpuMs = -1;
     double peakMb = -1;
     QString error;
 };

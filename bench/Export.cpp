@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 namespace
@@ -29,6 +30,14 @@ public:
     void progressed(qint64) override {}
     void finished() override {}
 };
+
+// CPU time (user + system) of this process so far, in ms.
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 } // namespace
 
@@ -57,20 +66,26 @@ int ExportChild(const QString &file, const QString &database)
         QuietFeedback feedback;
         ExportResult result;
         QString error;
-        QStringList statements;
+        const QuerySource source = ExportSource();
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = ProcessCpuMs();
+        if (!WriteQueryAsXls(db, source, out, result, error, &feedback)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        out.close();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        const double cpuMs = ProcessCpuMs() - cpuStart;
+        // The export reads on a connection of its own: the select with its
+        // values spliced in is taken, untimed, from a run on this one.
+        QStringList statements;
         {
             StatementTrace trace(SqliteHandle(db.handle()));
-            if (!WriteQueryAsXls(db, ExportSource(), out, result, error, &feedback)) {
-                std::fprintf(stderr, "%s\n", qPrintable(error));
-                return 1;
-            }
-            out.close();
+            db.exec(source.sql, source.binds);
             statements = trace.statements();
         }
-        const double ms = double(timer.nsecsElapsed()) / 1e6;
-        std::printf("%.3f\n%lld\n%s\n", ms, result.rows,
+        std::printf("%.3f\n%.3f\n%lld\n%s\n", ms, cpuMs, result.rows,
                     statements.isEmpty() ? "" : statements.last().toUtf8().constData());
         return 0;
     } catch (const std::exception &e) {
@@ -88,7 +103,7 @@ void MeasureExport(const QString &self, const QString &database, const QString &
     const QString report = QDir(workDir).filePath(QStringLiteral("bench-export.txt"));
     rounds = qMin(rounds, SlowRounds);
 
-    QList<double> inside, wall, peak;
+    QList<double> inside, insideCpu, wall, cpu, peak;
     QString select;
     qint64 rows = -1;
     QString problem;
@@ -101,19 +116,21 @@ void MeasureExport(const QString &self, const QString &database, const QString &
         QStringList lines;
         if (f.open(QIODevice::ReadOnly))
             lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        if (run.exitCode != 0 || lines.size() < 3) {
+        if (run.exitCode != 0 || lines.size() < 4) {
             problem = run.error.isEmpty() ? QStringLiteral("the export child failed") : run.error;
             break;
         }
         inside << lines[0].toDouble();
-        rows = lines[1].toLongLong();
-        select = lines.mid(2).join(QLatin1Char('\n')).trimmed();
+        insideCpu << lines[1].toDouble();
+        rows = lines[2].toLongLong();
+        select = lines.mid(3).join(QLatin1Char('\n')).trimmed();
         wall << run.wallMs;
+        cpu << run.cpuMs;
         peak << run.peakMb;
     }
     const qint64 xlsBytes = QFileInfo(xls).size();
 
-    QList<double> shellWall, shellPeak;
+    QList<double> shellWall, shellCpu, shellPeak;
     if (problem.isEmpty()) {
         for (int r = 0; r < rounds; ++r) {
             const ChildRun run = RunChild(
@@ -124,6 +141,7 @@ void MeasureExport(const QString &self, const QString &database, const QString &
                 break;
             }
             shellWall << run.wallMs;
+            shellCpu << run.cpuMs;
             shellPeak << run.peakMb;
         }
     }
@@ -145,10 +163,19 @@ void MeasureExport(const QString &self, const QString &database, const QString &
                                 .arg(csvBytes / 1048576.0, 0, 'f', 1)
                           : problem;
     Report::Line(whole);
+    // The machine may be shared: CPU time moves less than wall time.
+    ResultLine cpuLine;
+    cpuLine.operation = QStringLiteral("  the same, CPU time (user + sys)");
+    cpuLine.programMs = Median(cpu);
+    cpuLine.shellMs = Median(shellCpu);
+    cpuLine.rows = rows;
+    cpuLine.reference = QStringLiteral("ms of CPU, not of the clock");
+    Report::Line(cpuLine);
     ResultLine own;
     own.operation = QStringLiteral("  of which WriteQueryAsXls itself");
     own.programMs = Median(inside);
     own.rows = rows;
-    own.reference = QStringLiteral("select + COUNT(*) for the progress window + .xls");
+    own.reference = QStringLiteral("CPU %1 ms; select read by RowReader, no COUNT(*), + .xls")
+                        .arg(Median(insideCpu), 0, 'f', 1);
     Report::Line(own);
 }

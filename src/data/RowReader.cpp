@@ -61,31 +61,46 @@ int Bind(sqlite3_stmt *statement, int index, const QVariant &value)
 
 } // namespace
 
+RowColumns::Cell RowColumns::cell(int row, int column) const
+{
+    const Column &c = m_columns[size_t(column)];
+    const qint64 payload = c.payload[size_t(row)];
+    Cell cell;
+    cell.kind = c.kinds[size_t(row)];
+    switch (cell.kind) {
+    case Null:
+        break;
+    case Integer:
+        cell.integer = payload;
+        break;
+    case Real:
+        std::memcpy(&cell.real, &payload, sizeof cell.real);
+        break;
+    case Text:
+    case Blob:
+        cell.bytes =
+            QByteArrayView(c.bytes.constData() + (payload >> LengthBits), payload & MaxCellBytes);
+        break;
+    }
+    return cell;
+}
+
 QVariant RowColumns::value(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= columnCount())
         return QVariant();
-    const Column &c = m_columns[size_t(column)];
-    const qint64 payload = c.payload[size_t(row)];
-    switch (c.kinds[size_t(row)]) {
+    const Cell c = cell(row, column);
+    switch (c.kind) {
     case Null:
         return QVariant();
     case Integer:
-        return QVariant(payload);
-    case Real: {
-        double d;
-        std::memcpy(&d, &payload, sizeof d);
-        return QVariant(d);
-    }
+        return QVariant(c.integer);
+    case Real:
+        return QVariant(c.real);
     case Text:
-    case Blob: {
-        const qint64 start = payload >> LengthBits;
-        const qint64 length = payload & MaxCellBytes;
-        const char *data = c.bytes.constData() + start;
-        if (c.kinds[size_t(row)] == Text)
-            return QString::fromUtf8(data, length);
-        return QByteArray(data, length);
-    }
+        return QString::fromUtf8(c.bytes);
+    case Blob:
+        return c.bytes.toByteArray();
     }
     return QVariant();
 }
@@ -103,6 +118,16 @@ void RowColumns::clear()
 {
     m_titles.clear();
     m_columns.clear();
+    m_rows = 0;
+}
+
+void RowColumns::clearRows()
+{
+    for (Column &c : m_columns) {
+        c.kinds.clear();
+        c.payload.clear();
+        c.bytes.resize(0); // keeps its memory, unlike clear()
+    }
     m_rows = 0;
 }
 

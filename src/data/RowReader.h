@@ -3,6 +3,7 @@
 #include "data/QuerySource.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 #include <vector>
@@ -17,6 +18,17 @@ struct sqlite3_stmt;
 class RowColumns
 {
 public:
+    enum Kind : quint8 { Null, Integer, Real, Text, Blob };
+    // One cell as it was read, for a reader that passes the values on
+    // without a QVariant (the export): the number of its kind, or its
+    // bytes (a text's UTF-8), valid until the rows change.
+    struct Cell {
+        Kind kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView bytes;
+    };
+
     int rowCount() const { return m_rows; }
     int columnCount() const { return int(m_columns.size()); }
     // The select's column names (its aliases).
@@ -24,13 +36,17 @@ public:
     // The value the grid shows: qint64, double, QString, QByteArray or an
     // invalid QVariant for NULL. Invalid for a cell out of range.
     QVariant value(int row, int column) const;
+    // The cell at `row`, `column`, both in range.
+    Cell cell(int row, int column) const;
     // An estimate of the memory the rows take.
     qint64 memoryBytes() const;
     void clear();
+    // Drops the rows but keeps the columns and their memory, for reading
+    // the next piece of a long select into the same place.
+    void clearRows();
 
 private:
     friend class RowReader;
-    enum Kind : quint8 { Null, Integer, Real, Text, Blob };
     struct Column {
         std::vector<Kind> kinds;
         // The integer, the bits of the double, or where a text or blob lies

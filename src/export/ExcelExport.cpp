@@ -2,29 +2,19 @@
 
 #include "context/AppContext.h"
 #include "data/Database.h"
-#include "data/TextRules.h"
+#include "data/RowReader.h"
 #include "export/XlsWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlRecord>
 
 namespace
 {
 
 ExportFeedback *installedFeedback = nullptr;
 
-// Rows between two progress reports.
-constexpr qint64 ProgressStep = 1000;
-
-QString countSql(const QString &sql)
-{
-    QString inner = sql.trimmed();
-    while (inner.endsWith(QLatin1Char(';')))
-        inner = inner.chopped(1).trimmed();
-    return QStringLiteral("SELECT COUNT(*) FROM (") + inner + QStringLiteral("\n)");
-}
+// Rows read from the select at a time: the memory an export takes.
+constexpr int RowsPerPiece = 1000;
 
 // Tells the feedback that the export ended, however it ends.
 class FeedbackScope
@@ -46,6 +36,27 @@ public:
 private:
     ExportFeedback *m_feedback;
 };
+
+// One cell as the database holds it: an integer or a real a number cell, a
+// text (card numbers and barcodes, whatever their digits) a text cell.
+void AddCell(XlsWriter &xls, const RowColumns::Cell &cell)
+{
+    switch (cell.kind) {
+    case RowColumns::Integer:
+        xls.addInteger(cell.integer);
+        break;
+    case RowColumns::Real:
+        xls.addNumber(cell.real);
+        break;
+    case RowColumns::Text:
+    case RowColumns::Blob:
+        xls.addUtf8(cell.bytes);
+        break;
+    case RowColumns::Null:
+        xls.addEmpty();
+        break;
+    }
+}
 
 } // namespace
 
@@ -69,43 +80,38 @@ QString ExportFileName(const QString &chosen)
 bool WriteQueryAsXls(Database &db, const QuerySource &source, QIODevice &out, ExportResult &result,
                      QString &error, ExportFeedback *feedback)
 {
-    qint64 total = -1;
-    if (feedback) {
-        // Only the progress window needs the count; a select that cannot be
-        // counted this way is exported all the same.
-        try {
-            total = db.scalar(countSql(source.sql), source.binds, -1).toLongLong();
-        } catch (const DbError &) {
-            total = -1;
-        }
-    }
-    FeedbackScope scope(feedback, total);
+    // The count of rows is not known before they are read (counting them
+    // first would run the select twice): the feedback hears of them as
+    // they are written.
+    FeedbackScope scope(feedback, -1);
 
-    QSqlQuery query = db.exec(source.sql, source.binds);
-    const QSqlRecord record = query.record();
-    QStringList headings;
-    for (int i = 0; i < record.count(); ++i)
-        headings << record.fieldName(i);
-    XlsWriter xls(headings);
-    QStringList cells(headings.size());
-    while (query.next()) {
-        for (int i = 0; i < cells.size(); ++i)
-            cells[i] = ValueText(query.value(i));
-        if (!xls.addRow(cells)) {
-            error = xls.errorString();
-            return false;
+    ReadConnection connection(db.path(), db.isReadOnly());
+    RowReader reader(connection, source);
+    XlsWriter xls(reader.titles());
+    RowColumns rows;
+    while (!reader.atEnd()) {
+        rows.clearRows();
+        reader.read(rows, RowsPerPiece);
+        const int columns = rows.columnCount();
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            if (!xls.beginRow()) {
+                error = xls.errorString();
+                return false;
+            }
+            for (int c = 0; c < columns; ++c)
+                AddCell(xls, rows.cell(r, c));
+            if (!xls.endRow()) {
+                error = xls.errorString();
+                return false;
+            }
         }
-        if (feedback && xls.rowCount() % ProgressStep == 0)
+        if (feedback && rows.rowCount() > 0)
             feedback->progressed(xls.rowCount());
     }
-    if (query.lastError().type() != QSqlError::NoError)
-        throw DbError(query.lastError());
     if (!xls.finish(out)) {
         error = xls.errorString();
         return false;
     }
-    if (feedback)
-        feedback->progressed(xls.rowCount());
     result.rows = xls.rowCount();
     result.sheets = xls.sheetCount();
     return true;

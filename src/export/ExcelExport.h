@@ -37,9 +37,13 @@ struct ExportResult {
     int sheets = 0;
 };
 
-// Runs the select again, forward-only, and streams its rows into a workbook
-// on `out`: the heading row holds the select's column names (the grid's
-// titles), each row its values as text. Throws DbError when the select fails;
+// Runs the select again, forward-only on a read connection of its own, and
+// streams its rows into a workbook on `out`: the heading row holds the
+// select's column names (the grid's titles), each row its values as the
+// database holds them: integers and reals as number cells, texts as text
+// cells (card numbers and barcodes keep their leading zeros), NULL as an
+// empty cell. The feedback starts with the count unknown (-1) and hears of
+// the rows as they are written. Throws DbError when the select fails;
 // returns false with `error` set when the workbook cannot be written.
 bool WriteQueryAsXls(Database &db, const QuerySource &source, QIODevice &out, ExportResult &result,
                      QString &error, ExportFeedback *feedback = nullptr);

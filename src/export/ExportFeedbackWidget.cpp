@@ -15,15 +15,24 @@ ExportFeedbackWidget::~ExportFeedbackWidget()
     finished();
 }
 
+namespace
+{
+const QString Working = QStringLiteral("正在导出数据，请稍候……");
+}
+
 void ExportFeedbackWidget::started(qint64 rows)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursor = true;
-    if (rows <= ExportProgressThreshold)
-        return;
-    m_progress =
-        new QProgressDialog(QStringLiteral("正在导出数据，请稍候……"), QString(), 0,
-                            int(std::min<qint64>(rows, INT_MAX)), QApplication::activeWindow());
+    m_countKnown = rows >= 0;
+    if (rows > ExportProgressThreshold)
+        openWindow(rows);
+}
+
+void ExportFeedbackWidget::openWindow(qint64 maximum)
+{
+    m_progress = new QProgressDialog(Working, QString(), 0, int(std::min<qint64>(maximum, INT_MAX)),
+                                     QApplication::activeWindow());
     m_progress->setObjectName(QStringLiteral("ExportProgress"));
     m_progress->setWindowTitle(QStringLiteral("导出Excel"));
     m_progress->setWindowModality(Qt::ApplicationModal);
@@ -37,8 +46,17 @@ void ExportFeedbackWidget::started(qint64 rows)
 
 void ExportFeedbackWidget::progressed(qint64 written)
 {
+    if (!m_cursor)
+        return; // not started
+    if (!m_countKnown) {
+        if (!m_progress && written > ExportProgressThreshold)
+            openWindow(0);
+        if (m_progress)
+            m_progress->setLabelText(Working + QStringLiteral("\n已导出%1条数据").arg(written));
+    }
     if (m_progress)
-        m_progress->setValue(int(std::min<qint64>(written, m_progress->maximum())));
+        m_progress->setValue(
+            int(std::min<qint64>(written, m_countKnown ? m_progress->maximum() : INT_MAX)));
 }
 
 void ExportFeedbackWidget::finished()

@@ -8,6 +8,8 @@ class QProgressDialog;
 
 // The windows' side of the export feedback: a wait cursor for every export
 // and, for lists longer than ExportProgressThreshold rows, a progress window.
+// When the count is not known beforehand the window opens once that many
+// rows are written and shows the rows written so far.
 // While an instance lives it is the feedback of every export.
 class ExportFeedbackWidget : public ExportFeedback
 {
@@ -22,6 +24,10 @@ public:
     void finished() override;
 
 private:
+    // `maximum` 0: the count is not known (a busy bar and the rows written).
+    void openWindow(qint64 maximum);
+
     QPointer<QProgressDialog> m_progress;
+    bool m_countKnown = true;
     bool m_cursor = false;
 };

@@ -6,7 +6,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -30,6 +32,8 @@ enum : quint16 {
     ROW = 0x0208,
     LABEL = 0x0204,
     LABELSST = 0x00FD,
+    NUMBER = 0x0203,
+    RK = 0x027E,
 };
 
 // Largest data part of one record.
@@ -39,6 +43,8 @@ constexpr int MaxLabelText = 255;
 // The cell format every cell uses: the first cell XF after the 15 style XFs.
 constexpr quint16 CellXf = 15;
 constexpr int SheetBufferLimit = 1 << 20;
+// Integers up to this size are held exactly by a cell's double.
+constexpr qint64 MaxExactInteger = qint64(1) << 53;
 
 // Compound file sector markers.
 constexpr quint32 FreeSector = 0xFFFFFFFF;
@@ -94,6 +100,31 @@ bool isWide(const QChar *p, qsizetype n)
         if (p[i].unicode() > 0xFF)
             return true;
     return false;
+}
+
+// The RK form of a number (a 30-bit integer or hundredths, or a double
+// whose lower 34 bits are zero), when it holds the number exactly.
+std::optional<quint32> rkOf(double value)
+{
+    constexpr double Limit = double(1 << 29);
+    if (value >= -Limit && value < Limit && double(qint32(value)) == value)
+        return (quint32(qint32(value)) << 2) | 2;
+    const double hundredths = std::round(value * 100);
+    if (hundredths >= -Limit && hundredths < Limit && double(qint32(hundredths)) / 100 == value)
+        return (quint32(qint32(hundredths)) << 2) | 3;
+    quint64 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    if ((bits & 0x3FFFFFFFFull) == 0)
+        return quint32(bits >> 32);
+    return std::nullopt;
+}
+
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
 }
 
 void putChars(QByteArray &b, const QChar *p, qsizetype n, bool wide)
@@ -264,29 +295,43 @@ bool XlsWriter::ensureOpen()
     m_sheetFile = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("xls")));
     if (!m_sheetFile->open())
         return fail(m_sheetFile->errorString());
-    m_sheetBuffer.reserve(SheetBufferLimit + 64 * 1024);
+    m_sheetBuffer.resize(SheetBufferLimit + 64 * 1024);
     beginSheet();
     return true;
 }
 
 bool XlsWriter::flushSheetBuffer()
 {
-    if (m_sheetBuffer.isEmpty())
+    if (m_buffered == 0)
         return true;
-    if (m_sheetFile->write(m_sheetBuffer) != m_sheetBuffer.size())
+    if (m_sheetFile->write(m_sheetBuffer.constData(), m_buffered) != m_buffered)
         return fail(m_sheetFile->errorString());
-    m_sheetBuffer.clear();
+    m_buffered = 0;
     return true;
+}
+
+uchar *XlsWriter::room(qsizetype bytes)
+{
+    if (m_buffered + bytes > m_sheetBuffer.size())
+        m_sheetBuffer.resize(std::max(2 * m_sheetBuffer.size(), m_buffered + bytes));
+    return reinterpret_cast<uchar *>(m_sheetBuffer.data()) + m_buffered;
+}
+
+void XlsWriter::putSheetRecord(quint16 type, const QByteArray &data)
+{
+    QByteArray record;
+    putRecord(record, type, data);
+    std::memcpy(room(record.size()), record.constData(), size_t(record.size()));
+    m_buffered += record.size();
 }
 
 void XlsWriter::beginSheet()
 {
-    const qint64 at = m_sheetFile->pos() + m_sheetBuffer.size();
     const bool first = m_sheetStarts.isEmpty();
-    m_sheetStarts.append(at);
-    putRecord(m_sheetBuffer, BOF, bofData(0x0010));
-    m_dimensionsAt = m_sheetFile->pos() + m_sheetBuffer.size();
-    putRecord(m_sheetBuffer, DIMENSIONS, QByteArray(14, '\0')); // filled in by endSheet()
+    m_sheetStarts.append(m_sheetFile->pos() + m_buffered);
+    putSheetRecord(BOF, bofData(0x0010));
+    m_dimensionsAt = m_sheetFile->pos() + m_buffered;
+    putSheetRecord(DIMENSIONS, QByteArray(14, '\0')); // filled in by endSheet()
     QByteArray window;
     put16(window, first ? 0x06B6 : 0x00B6); // grid, headers, zeros; the first tab selected
     put16(window, 0);                       // top row
@@ -296,14 +341,17 @@ void XlsWriter::beginSheet()
     put16(window, 0); // zoom of page-break preview: default
     put16(window, 0); // zoom: default
     put32(window, 0);
-    putRecord(m_sheetBuffer, WINDOW2, window);
+    putSheetRecord(WINDOW2, window);
     m_rowInSheet = 0;
-    writeCells(quint16(m_rowInSheet++), m_headings);
+    openRow();
+    for (const QString &heading : std::as_const(m_headings))
+        addText(heading);
+    closeRow();
 }
 
 bool XlsWriter::endSheet()
 {
-    putRecord(m_sheetBuffer, EOF_, QByteArray());
+    putSheetRecord(EOF_, QByteArray());
     if (!flushSheetBuffer())
         return false;
     QByteArray dims;
@@ -319,73 +367,134 @@ bool XlsWriter::endSheet()
     return true;
 }
 
-void XlsWriter::writeCells(quint16 row, const QStringList &cells)
+void XlsWriter::openRow()
 {
-    const int n = std::min(int(cells.size()), m_columns);
-    // Room for the ROW record and every cell record at its largest.
-    qsizetype room = 20;
-    for (int c = 0; c < n; ++c)
-        room += 14 + 2 * std::min<qsizetype>(cells.at(c).size(), MaxLabelText);
-    if (room == 20 + 14 * n)
-        return; // every cell empty: no row at all
+    m_rowStart = m_buffered;
+    m_column = 0;
+    m_rowHasCells = false;
+    uchar *p = room(20);
+    qToLittleEndian<quint16>(ROW, p);
+    qToLittleEndian<quint16>(16, p + 2);
+    qToLittleEndian<quint16>(quint16(m_rowInSheet), p + 4);
+    qToLittleEndian<quint16>(0, p + 6);
+    qToLittleEndian<quint16>(quint16(m_columns), p + 8);
+    qToLittleEndian<quint16>(0x00FF, p + 10); // default height
+    qToLittleEndian<quint32>(0, p + 12);
+    qToLittleEndian<quint32>(0x000F0100, p + 16);
+    m_buffered += 20;
+    ++m_rowInSheet;
+}
 
-    QByteArray &b = m_sheetBuffer;
-    const qsizetype start = b.size();
-    b.resize(start + room);
-    uchar *p = reinterpret_cast<uchar *>(b.data()) + start;
-    const auto w16 = [&p](quint16 v) {
-        p[0] = uchar(v);
-        p[1] = uchar(v >> 8);
-        p += 2;
-    };
-    const auto w32 = [&p](quint32 v) {
-        qToLittleEndian(v, p);
-        p += 4;
-    };
+void XlsWriter::closeRow()
+{
+    if (!m_rowHasCells)
+        m_buffered = m_rowStart; // every cell empty: no row at all
+}
 
-    w16(ROW);
-    w16(16);
-    w16(row);
-    w16(0);
-    w16(quint16(m_columns));
-    w16(0x00FF); // default height
-    w16(0);
-    w16(0);
-    w32(0x000F0100);
+uchar *XlsWriter::cellRecord(quint16 type, quint16 size)
+{
+    uchar *p = room(4 + 6 + size);
+    qToLittleEndian<quint16>(type, p);
+    qToLittleEndian<quint16>(quint16(6 + size), p + 2);
+    qToLittleEndian<quint16>(quint16(m_rowInSheet - 1), p + 4);
+    qToLittleEndian<quint16>(quint16(m_column), p + 6);
+    qToLittleEndian<quint16>(CellXf, p + 8);
+    m_buffered += 4 + 6 + size;
+    m_rowHasCells = true;
+    ++m_column;
+    return p + 10;
+}
 
-    for (int c = 0; c < n; ++c) {
-        const QString &text = cells.at(c);
-        if (text.isEmpty())
-            continue;
-        const qsizetype length = std::min<qsizetype>(text.size(), MaxCellText);
-        if (length > MaxLabelText) {
-            w16(LABELSST);
-            w16(10);
-            w16(row);
-            w16(quint16(c));
-            w16(CellXf);
-            w32(m_sstCount);
-            appendSharedString(text.left(length));
-            continue;
-        }
-        const QChar *chars = text.constData();
-        const bool wide = isWide(chars, length);
-        w16(LABEL);
-        w16(quint16(9 + (wide ? 2 : 1) * length));
-        w16(row);
-        w16(quint16(c));
-        w16(CellXf);
-        w16(quint16(length));
-        *p++ = wide ? 1 : 0;
-        if (wide) {
-            qToLittleEndian<quint16>(chars, length, p);
-            p += 2 * length;
-        } else {
-            for (qsizetype i = 0; i < length; ++i)
-                *p++ = uchar(chars[i].unicode());
-        }
+void XlsWriter::addEmpty()
+{
+    ++m_column;
+}
+
+void XlsWriter::addText(QStringView text)
+{
+    if (m_column >= m_columns || text.isEmpty()) {
+        addEmpty();
+        return;
     }
-    b.resize(p - reinterpret_cast<uchar *>(b.data()));
+    const qsizetype length = std::min<qsizetype>(text.size(), MaxCellText);
+    if (length > MaxLabelText) {
+        qToLittleEndian<quint32>(m_sstCount, cellRecord(LABELSST, 4));
+        appendSharedString(text.first(length));
+        return;
+    }
+    const QChar *chars = text.constData();
+    const bool wide = isWide(chars, length);
+    uchar *p = cellRecord(LABEL, quint16(3 + (wide ? 2 : 1) * length));
+    qToLittleEndian<quint16>(quint16(length), p);
+    p[2] = wide ? 1 : 0;
+    p += 3;
+    if (wide) {
+        qToLittleEndian<quint16>(chars, length, p);
+    } else {
+        for (qsizetype i = 0; i < length; ++i)
+            p[i] = uchar(chars[i].unicode());
+    }
+}
+
+void XlsWriter::addLatin1(QByteArrayView text)
+{
+    uchar *p = cellRecord(LABEL, quint16(3 + text.size()));
+    qToLittleEndian<quint16>(quint16(text.size()), p);
+    p[2] = 0;
+    std::memcpy(p + 3, text.data(), size_t(text.size()));
+}
+
+void XlsWriter::addUtf8(QByteArrayView utf8)
+{
+    if (m_column >= m_columns || utf8.isEmpty()) {
+        addEmpty();
+        return;
+    }
+    // Plain ASCII is its own one-byte form.
+    if (utf8.size() <= MaxLabelText && isAscii(utf8)) {
+        addLatin1(utf8);
+        return;
+    }
+    // A cell keeps MaxCellText characters; three bytes give at least one.
+    utf8.truncate(std::min<qsizetype>(utf8.size(), 3 * qsizetype(MaxCellText) + 3));
+    m_decoded.resize(m_utf8.requiredSpace(utf8.size()));
+    QChar *end = m_utf8.appendToBuffer(m_decoded.data(), utf8);
+    addText(QStringView(m_decoded.constData(), end));
+}
+
+void XlsWriter::addDouble(double value)
+{
+    if (const std::optional<quint32> rk = rkOf(value)) {
+        qToLittleEndian<quint32>(*rk, cellRecord(RK, 4));
+        return;
+    }
+    qToLittleEndian<double>(value, cellRecord(NUMBER, 8));
+}
+
+void XlsWriter::addNumber(double value)
+{
+    if (m_column >= m_columns) {
+        addEmpty();
+        return;
+    }
+    if (!std::isfinite(value)) {
+        addText(QString::number(value));
+        return;
+    }
+    addDouble(value);
+}
+
+void XlsWriter::addInteger(qint64 value)
+{
+    if (m_column >= m_columns) {
+        addEmpty();
+        return;
+    }
+    if (value < -MaxExactInteger || value > MaxExactInteger) {
+        addLatin1(QByteArray::number(value));
+        return;
+    }
+    addDouble(double(value));
 }
 
 bool XlsWriter::flushSstRecord(bool last)
@@ -403,7 +512,7 @@ bool XlsWriter::flushSstRecord(bool last)
     return true;
 }
 
-void XlsWriter::appendSharedString(const QString &text)
+void XlsWriter::appendSharedString(QStringView text)
 {
     if (!m_sstFile) {
         m_sstFile =
@@ -444,7 +553,7 @@ void XlsWriter::appendSharedString(const QString &text)
     ++m_sstCount;
 }
 
-bool XlsWriter::addRow(const QStringList &cells)
+bool XlsWriter::beginRow()
 {
     if (m_finished)
         return fail(QStringLiteral("workbook already finished"));
@@ -455,11 +564,26 @@ bool XlsWriter::addRow(const QStringList &cells)
             return false;
         beginSheet();
     }
-    writeCells(quint16(m_rowInSheet++), cells);
+    openRow();
+    return true;
+}
+
+bool XlsWriter::endRow()
+{
+    closeRow();
     ++m_rows;
-    if (m_sheetBuffer.size() >= SheetBufferLimit)
+    if (m_buffered >= SheetBufferLimit)
         return flushSheetBuffer();
     return m_error.isEmpty();
+}
+
+bool XlsWriter::addRow(const QStringList &cells)
+{
+    if (!beginRow())
+        return false;
+    for (const QString &cell : cells)
+        addText(cell);
+    return endRow();
 }
 
 QByteArray XlsWriter::globalsPrefix(const QList<quint32> &sheetOffsets) const

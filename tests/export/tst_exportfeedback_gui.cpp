@@ -13,6 +13,7 @@ class TestExportFeedback : public QObject
 private slots:
     void cursorAndProgress_data();
     void cursorAndProgress();
+    void countUnknownShowsRowsWritten();
     void installedWhileAlive();
 };
 
@@ -55,6 +56,27 @@ void TestExportFeedback::cursorAndProgress()
     feedback.finished();
     QVERIFY(!QApplication::overrideCursor());
     QVERIFY(!progressWindow());
+}
+
+void TestExportFeedback::countUnknownShowsRowsWritten()
+{
+    ExportFeedbackWidget feedback;
+    feedback.started(-1);
+    feedback.progressed(ExportProgressThreshold);
+    QVERIFY(!progressWindow()); // a short list: the cursor only
+    const qint64 written = ExportProgressThreshold + 1000;
+    feedback.progressed(written);
+    QProgressDialog *window = progressWindow();
+    QVERIFY(window);
+    QCOMPARE(window->maximum(), 0); // a busy bar: no total to measure against
+    QVERIFY2(window->labelText().contains(QStringLiteral("已导出%1条数据").arg(written)),
+             qPrintable(window->labelText()));
+    feedback.progressed(written + 1000);
+    QCOMPARE(progressWindow(), window);
+    QVERIFY(window->labelText().contains(QStringLiteral("已导出%1条数据").arg(written + 1000)));
+    feedback.finished();
+    QVERIFY(!progressWindow());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestExportFeedback::installedWhileAlive()

@@ -1,5 +1,6 @@
 // The workbook writer and the grid export, checked by reading the written
-// files back with libfreexl, a reader we did not write.
+// files back with libfreexl, a reader we did not write (tst_xlsreaders reads
+// them with xlrd and LibreOffice).
 
 #include "export/ExcelExport.h"
 #include "export/XlsWriter.h"
@@ -16,9 +17,18 @@
 namespace
 {
 
+// A number cell's text in a read sheet: "#" and its value, so that no text
+// can pass for a number ("#12.5" is a number cell, "12.5" a text cell).
+QString numberCell(double value)
+{
+    return QLatin1Char('#') + QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
 struct Sheet {
     QString name;
-    QList<QStringList> rows; // every cell as text; an empty cell is an empty text
+    // A text cell as its text, a number cell as numberCell(), an empty cell
+    // as an empty text.
+    QList<QStringList> rows;
     int columns = 0;
 };
 
@@ -63,6 +73,10 @@ QList<Sheet> readXls(const QString &path, bool *ok)
                     cells << QString::fromUtf8(value.value.text_value);
                 else if (value.type == FREEXL_CELL_NULL)
                     cells << QString();
+                else if (value.type == FREEXL_CELL_INT)
+                    cells << numberCell(value.value.int_value);
+                else if (value.type == FREEXL_CELL_DOUBLE)
+                    cells << numberCell(value.value.double_value);
                 else
                     cells << QStringLiteral("<type %1>").arg(value.type);
             }
@@ -290,12 +304,22 @@ void TestXlsExport::gridExportReadsBack_data()
            "where Admin_Group = ? Order by Admin_ID"
         << QVariantList{"1"}
         << QList<QStringList>{
-               {"序号", "操作员", "权限"}, {"2", "王建国", "1"}, {"3", "李’红", "1"}};
+               {"序号", "操作员", "权限"}, {"#2", "王建国", "1"}, {"#3", "李’红", "1"}};
+    // Numbers as the database holds them, in the records that hold them
+    // exactly (a 30-bit integer, hundredths, the upper bits of a double, a
+    // whole double); digits in a text stay a text.
     QTest::newRow("numbers and empty values")
-        << "Select 12.5 as 单价, 0.1 + 0.2 as 合计, 7 as 数量, NULL as 备注, '' as 其他"
+        << "Select 12.5 as 单价, 0.1 + 0.2 as 合计, 7 as 数量, NULL as 备注, '' as 其他, "
+           "-81.55 as 退款, 1/3.0 as 三分之一, -536870912 as 最小, 536870912 as 超出, "
+           "9007199254740992 as 最大, -9007199254740993 as 过大, 9e999 as 无穷, "
+           "'000123' as 卡号, '6901234567892' as 条码"
         << QVariantList{}
-        << QList<QStringList>{{"单价", "合计", "数量", "备注", "其他"},
-                              {"12.5", "0.3", "7", "", ""}};
+        << QList<QStringList>{{"单价", "合计", "数量", "备注", "其他", "退款", "三分之一", "最小",
+                               "超出", "最大", "过大", "无穷", "卡号", "条码"},
+                              {"#12.5", "#0.30000000000000004", "#7", "", "", "#-81.55",
+                               "#0.3333333333333333", "#-536870912", "#536870912",
+                               "#9007199254740992", "-9007199254740993", "inf", "000123",
+                               "6901234567892"}};
     QTest::newRow("no rows: heading only")
         << "Select StoreName as 店名 from SL_Store where StoreID = -1" << QVariantList{}
         << QList<QStringList>{{"店名"}};
@@ -373,7 +397,8 @@ void TestXlsExport::largeExportIsFastAndStreams()
     QVERIFY2(elapsed < 3000 * TimeLimitFactor, qPrintable(QString::number(elapsed)));
     if (measureMemory && before > 0 && peak > 0)
         QVERIFY2(peak - before < size / 3, "the workbook was held in memory");
-    QCOMPARE(feedback.startedWith, QList<qint64>{total});
+    // No count runs before the export: the rows are reported as written.
+    QCOMPARE(feedback.startedWith, QList<qint64>{-1});
     QCOMPARE(feedback.reports.last(), qint64(total));
     QVERIFY(feedback.reports.size() >= total / 1000);
     QCOMPARE(feedback.finishedCount, 1);
@@ -388,10 +413,10 @@ void TestXlsExport::largeExportIsFastAndStreams()
     QCOMPARE(sheets[0].rows[0].first(), QStringLiteral("序号"));
     QCOMPARE(sheets[0].rows[0].last(), QStringLiteral("其他"));
     QCOMPARE(sheets[0].rows[1],
-             (QStringList{"1", "会员1", "A1", "1.5", "2024-01-02", "宫保鸡丁", "1",
-                          "0.333333333333333", "品牌1", "张三", "99.9", "note 1", "其他信息"}));
+             (QStringList{"#1", "会员1", "A1", "#1.5", "2024-01-02", "宫保鸡丁", "#1",
+                          "#0.3333333333333333", "品牌1", "张三", "#99.9", "note 1", "其他信息"}));
     QCOMPARE(sheets[1].rows.last()[1], QStringLiteral("会员100000"));
-    QCOMPARE(sheets[1].rows[1][0], QStringLiteral("65536"));
+    QCOMPARE(sheets[1].rows[1][0], QStringLiteral("#65536"));
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestXlsExport)
