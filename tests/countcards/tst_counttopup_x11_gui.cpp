@@ -157,7 +157,9 @@ int RunOnDisplay(int argc, char *argv[])
         qWarning("the second top-up did not go through: %d uses", uses(ids.li));
         return 1;
     }
-    if (items->currentText() != QLatin1String("按摩") || !confirmed.endsWith(QStringLiteral("2"))) {
+    stored.uses = {0, 2};
+    if (items->currentText() != QStringLiteral("按摩") ||
+        confirmed != CountTopUp::DoneMessage(QStringLiteral("按摩"), stored)) {
         qWarning("after the second top-up: item %s, confirmation '%s'",
                  qPrintable(items->currentText()), qPrintable(confirmed));
         return 1;
