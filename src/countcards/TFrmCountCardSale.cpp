@@ -425,6 +425,7 @@ void TFrmCountCardSale::btnSaleClick()
     // with are this till's from now on.
     m_billNo = result.billNo;
     lblBillNo->setText(m_billNo);
+    edtEnabledCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.daogouId, request.storeId};
     emit m_ctx.notices.countCardsChanged(int(request.memberId));
 

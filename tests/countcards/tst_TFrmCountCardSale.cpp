@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTextDocument>
 #include <QtTest>
+#include <functional>
 
 // The count consumption window and its item picker driven through their
 // controls, on the shop of ConsumptionFixture.h (5 March 2024, 09:07:02;
@@ -52,6 +53,7 @@ private slots:
     void twoWindowsStoreTwoNumbers();
     void choicesKeptOverShowings();
     void itemNameShownAsTyped();
+    void showsWhatWasStoredWhileAsking();
     void cancelButtons();
     void failingWriteKeepsEntries();
     void refreshesOnNotice();
@@ -879,6 +881,42 @@ void TestTFrmCountCardSale::itemNameShownAsTyped()
     QCOMPARE(t->prompter.messages, QStringList{asked("202403051", "<b>洗车</b>&amp;", 6)});
     QVERIFY(t->prompter.last().contains(QStringLiteral("计次项目：<b>洗车</b>&amp;")));
     QVERIFY(!Qt::mightBeRichText(t->prompter.last()));
+}
+
+void TestTFrmCountCardSale::showsWhatWasStoredWhileAsking()
+{
+    // A prompter that notes what the window shows while it asks.
+    struct Watching : ScriptedPrompter {
+        std::function<void()> asked;
+        bool question(const QString &text) override
+        {
+            asked();
+            return ScriptedPrompter::question(text);
+        }
+    } prompter;
+    AppContext ctx(t->db, t->session, prompter, t->clock, t->files, t->urls);
+    form = std::make_unique<TFrmCountCardSale>(ctx);
+    open();
+    ready(QStringLiteral("2001"), QStringLiteral("X01"));
+    QCOMPARE(box("edtEnabledCount")->text(), QStringLiteral("3"));
+    // Another till takes one of the three uses and books the preview's
+    // number meanwhile.
+    Database other(QStringLiteral("other-till"));
+    other.open(t->file());
+    ConsumptionFixture::consume(other, f->lin, QStringLiteral("X01"), 1,
+                                QStringLiteral("202403051"), t->clock.now());
+    QString shown;
+    prompter.asked = [&] {
+        shown = box("edtEnabledCount")->text() + QLatin1Char('/') + label("lblBillNo") +
+                QLatin1Char('/') + GridColumn(grid(), QStringLiteral("可用次数")).first();
+    };
+    prompter.answers << false;
+    QTest::mouseClick(button("btnSale"), Qt::LeftButton);
+    // Not 3 - 1 nor the preview: the uses left and the bill as stored.
+    QCOMPARE(prompter.messages, QStringList{asked("202403052", "洗车", 1)});
+    QCOMPARE(shown, QStringLiteral("1/202403052/1"));
+    QCOMPARE(left(f->lin, f->wash), 1);
+    form.reset();
 }
 
 QTEST_MAIN(TestTFrmCountCardSale)
