@@ -27,8 +27,17 @@ inline Check AdministratorRefusal(const LoginValues &login)
     return std::nullopt;
 }
 
+// The shop assistant and store last chosen at this till, by id (0: none
+// yet). The count-card windows offer them again at every showing and after
+// every operation, for the whole run; nothing of it is stored.
+struct TillChoices {
+    int shopAssistantId = 0;
+    int storeId = 0;
+};
+
 // The process-wide values of one run of the program.
 struct Session {
     ShopSettings settings;
     LoginValues login;
+    TillChoices till;
 };

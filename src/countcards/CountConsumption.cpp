@@ -46,15 +46,24 @@ void AddContains(QString &sql, QVariantList &binds, const QString &column, const
 
 QString CountConsumption::BillNo(const QDate &date, qint64 rows)
 {
-    return QString::number(date.year()) + QString::number(date.month()) +
-           QString::number(date.day()) + QString::number(rows + 1);
+    return date.toString(QStringLiteral("yyyyMMdd")) + QString::number(rows + 1);
 }
 
 QString CountConsumption::NextBillNo(Database &db, const QDate &date)
 {
-    return BillNo(
-        date,
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0).toLongLong());
+    const qint64 rows =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0).toLongLong();
+    return NextFreeBillNo(
+        rows, [&](qint64 n) { return BillNo(date, n); },
+        [&](const QString &billNo) {
+            // Refunds add lines under the consumption's number.
+            return db
+                .scalar(QStringLiteral(
+                            "SELECT EXISTS (SELECT 1 FROM TblCardCountSale WHERE FBillNo = ?) "
+                            "OR EXISTS (SELECT 1 FROM TblCardCountSaleHistory WHERE FBillNo = ?)"),
+                        {billNo, billNo}, 0)
+                .toBool();
+        });
 }
 
 ParsedUses CountConsumption::ParseUses(const QString &typed)
@@ -106,7 +115,7 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     // left are those stored now, and no other till writes in between.
     Transaction tx(m_db);
     MemberAccount account(m_db, r.memberId,
-                          {LedgerKind::CountConsumption, NotNullText(r.billNo), r.adminId, r.now});
+                          {LedgerKind::CountConsumption, QString(), r.adminId, r.now});
     if (!account.exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能消费！"),
                        QStringLiteral("edtUserCard"));
@@ -124,9 +133,13 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     if (r.uses > balance->enabledCount)
         return Refused(OverLimitMessage(), CountBox);
 
+    // The showing's first consumption takes its number here, where no
+    // other till can take the same one before it is written.
+    const QString billNo =
+        r.billNo.isEmpty() ? NextBillNo(m_db, r.now.date()) : NotNullText(r.billNo);
+    account.setRecord(billNo);
     const QString at = StampText(r.now);
     const QString memo = CleanText(r.memo);
-    const QString billNo = NotNullText(r.billNo);
     const QVariantList values = {billNo,    r.memberId, item->id, r.uses, r.daogouId,
                                  r.storeId, r.adminId,  at,       memo};
     CountConsumptionResult done;
@@ -150,6 +163,8 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
 
     done.balanceId = balance->id;
     done.serviceId = item->id;
+    done.serviceName = item->name;
+    done.billNo = billNo;
     done.uses = {balance->enabledCount, balance->enabledCount - r.uses};
     return done;
 }
@@ -186,9 +201,10 @@ QuerySource CountConsumption::Stores()
     return {QStringLiteral("SELECT StoreName, StoreID FROM SL_Store ORDER BY StoreID"), {}};
 }
 
-QString CountConsumption::QuestionAfterSale()
+QString CountConsumption::QuestionAfterSale(const CountConsumptionResult &done)
 {
-    return QStringLiteral("结算成功,是否继续消费？");
+    return QStringLiteral("结算成功！\n单据号：%1\n计次项目：%2\n可用次数：%3\n\n是否继续消费？")
+        .arg(done.billNo, done.serviceName.trimmed(), QString::number(done.uses.after));
 }
 
 QString CountConsumption::OverLimitMessage()

@@ -15,8 +15,8 @@ class Database;
 
 // A consumption as the count-card consumption window hands it over: the
 // member it loaded, the item code in its code box, the uses it parsed, the
-// shop assistant and store picked, the bill number of this showing, who
-// and when.
+// shop assistant and store picked, the bill this showing of the window
+// books under, who and when.
 struct CountConsumptionRequest {
     qint64 memberId = 0;
     QString serviceCode; // the code box as typed (blanks and quotes cleaned here)
@@ -24,6 +24,9 @@ struct CountConsumptionRequest {
     int daogouId = 0;    // SL_DaoGou.DaoGouID of the shop assistant picked
     int storeId = 0;     // SL_Store.StoreID of the store picked
     int adminId = 0;     // the logged-in operator
+    // The bill number this showing booked its earlier consumptions under;
+    // empty for its first, which takes the next free number (NextBillNo)
+    // inside the write transaction.
     QString billNo;
     QString memo; // the remark as typed
     QDateTime now;
@@ -35,6 +38,8 @@ struct CountConsumptionResult {
     qint64 saleId = 0;              // the new TblCardCountSale row
     qint64 balanceId = 0;           // the TblAddCardCount row lowered
     qint64 serviceId = 0;
+    QString serviceName;        // the item's name as stored
+    QString billNo;             // the bill number written
     AccountChange<qint64> uses; // the member's uses left of the item before and after
 };
 
@@ -73,10 +78,14 @@ public:
     static constexpr int MaxMemoLength = 250;
 
     // The bill number of the consumptions of one showing of the window on
-    // `date` when `rows` consumption records are on file: year, month and
-    // day as plain numbers (no leading zeros), then rows + 1.
+    // `date` when `rows` consumption records are on file: the date as
+    // yyyyMMdd (month and day of two digits, so that 2026-1-21 and
+    // 2026-12-1 never read alike), then rows + 1.
     static QString BillNo(const QDate &date, qint64 rows);
-    // The bill number the window shows on `date`. Throws DbError.
+    // The next free bill number on `date`: BillNo of the records on file,
+    // passing over a number a consumption line or record carries already.
+    // The window shows it as a preview; Run takes it again inside its
+    // transaction. Throws DbError.
     static QString NextBillNo(Database &db, const QDate &date);
 
     // The count box: digits only, at most five of them, blanks around
@@ -105,7 +114,9 @@ public:
     static QuerySource SalePersons();
     static QuerySource Stores();
 
-    static QString QuestionAfterSale();
+    // The question after a consumption, with what was stored: the bill
+    // number, the item and its uses left.
+    static QString QuestionAfterSale(const CountConsumptionResult &done);
     static QString OverLimitMessage();
     static QString NoBalanceMessage();
 

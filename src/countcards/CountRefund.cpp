@@ -241,9 +241,11 @@ QString CountRefund::Question()
     return QStringLiteral("确实需要退次吗?");
 }
 
-QString CountRefund::DoneMessage()
+QString CountRefund::DoneMessage(const CountRefundResult &done)
 {
-    return QStringLiteral("退次操作成功!");
+    return QStringLiteral("退次操作成功!\n单据号：%1\n退回次数：%2\n可用次数：%3")
+        .arg(done.billNo.trimmed(), QString::number(done.uses),
+             QString::number(done.usesLeft.after));
 }
 
 QString CountRefund::AlreadyRefundedMessage()

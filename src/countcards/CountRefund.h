@@ -77,7 +77,9 @@ public:
     static QuerySource EmptyLines();
 
     static QString Question();
-    static QString DoneMessage();
+    // The message after a refund, with what was stored: the bill, the uses
+    // given back and the uses left of the item.
+    static QString DoneMessage(const CountRefundResult &done);
     static QString AlreadyRefundedMessage();
 
 private:

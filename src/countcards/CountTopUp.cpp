@@ -291,3 +291,10 @@ QStringList CountTopUp::BalanceIdColumns()
 {
     return {QStringLiteral("FUserID"), QStringLiteral("FServiceID")};
 }
+
+QString CountTopUp::DoneMessage(const QString &itemName, const CountTopUpResult &done)
+{
+    return QStringLiteral("充次成功！\n计次项目：%1\n充次次数：%2\n可用次数：%3")
+        .arg(itemName.trimmed(), QString::number(done.uses.after - done.uses.before),
+             QString::number(done.uses.after));
+}

@@ -117,6 +117,9 @@ public:
     static QString NoMemberMessage();    // 刷卡 found no member
     static QString UnknownCardMessage(); // 确定 found no member
     static QString NotEnoughUsesMessage(qint64 usesLeft);
+    // The confirmation of a top-up of the item named `itemName`, with what
+    // was stored: the uses added and the uses left after.
+    static QString DoneMessage(const QString &itemName, const CountTopUpResult &done);
 
 private:
     Database &m_db;

@@ -2,6 +2,7 @@
 
 #include "countcards/CountTopUp.h"
 #include "countcards/ServiceItems.h"
+#include "countcards/TillChoiceLists.h"
 #include "data/Lookups.h"
 #include "data/TextRules.h"
 #include "members/TFrmQueryUserInfo.h"
@@ -181,6 +182,7 @@ TFrmAddCardCount::TFrmAddCardCount(AppContext &ctx, QWidget *parent)
     connect(btnCancel, &QPushButton::clicked, this, &TFrmAddCardCount::btnCancelClick);
     // The operator's choice only: filling and resetting the list is no change.
     connect(cbServiceName, &QComboBox::activated, this, &TFrmAddCardCount::cbServiceNameChange);
+    RememberTillChoices(m_ctx.session.till, cbSalePerson, cbStore);
     connect(DBGrid2, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { DBGrid2CellClick(index.row()); });
     connect(&m_ctx.notices, &ChangeNotices::countCardsChanged, this,
@@ -219,9 +221,9 @@ void TFrmAddCardCount::LoadLists()
         FillComboBox(cbSalePerson, m_ctx.db, ShownShopAssistants());
         FillComboBox(cbStore, m_ctx.db, ShownStores(m_ctx.session.login.MyDianMianID));
     });
-    // A filled list starts on its first entry.
-    for (QComboBox *box : {cbSalePerson, cbStore})
-        box->setCurrentIndex(box->count() > 0 ? 0 : -1);
+    // The till's last choices; a filled list otherwise starts on its first
+    // entry.
+    SelectTillChoices(m_ctx.session.till, cbSalePerson, cbStore, 0);
 }
 
 void TFrmAddCardCount::ResetInputs()
@@ -380,12 +382,20 @@ void TFrmAddCardCount::btnOkClick()
 
     showHistory(CountTopUp::MemberHistory(member->id));
     showBalances(CountTopUp::MemberBalances(member->id), member->id);
+    // The item stays chosen for the next top-up; the uses left are those
+    // stored.
+    const int item = cbServiceName->currentIndex();
     ResetInputs();
-    edtUserCard->setFocus();
+    cbServiceName->setCurrentIndex(item);
+    edtAfterCount->setText(QString::number(result.uses.after));
+    m_ctx.session.till = {request.entry.salePersonId, request.entry.storeId};
     m_ownNotice = true;
     emit m_ctx.notices.countCardsChanged(int(member->id));
     m_ownNotice = false;
     emit m_ctx.notices.memberChanged(int(member->id));
+    m_ctx.prompter.information(CountTopUp::DoneMessage(cbServiceName->currentText(), result));
+    // The keyboard comes back to the card box for the next customer.
+    edtUserCard->setFocus();
 }
 
 void TFrmAddCardCount::btnCancelClick()

@@ -3,6 +3,7 @@
 #include "countcards/CountCardMemberPanel.h"
 #include "countcards/CountConsumption.h"
 #include "countcards/CountRefund.h"
+#include "countcards/TillChoiceLists.h"
 #include "export/ExcelExport.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -129,6 +130,7 @@ TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)
     connect(DBGrid2, &DataGridWidget::rowActivated, this, &TFrmCardCountReturn::btnReturnClick);
     connect(&m_ctx.notices, &ChangeNotices::countCardsChanged, this,
             &TFrmCardCountReturn::countCardsChanged);
+    RememberTillChoices(m_ctx.session.till, cbDaoGou, cbStore);
 }
 
 void TFrmCardCountReturn::showEvent(QShowEvent *event)
@@ -148,9 +150,8 @@ void TFrmCardCountReturn::FormShow()
         FillComboBox(cbDaoGou, m_ctx.db, CountConsumption::SalePersons());
         FillComboBox(cbStore, m_ctx.db, CountConsumption::Stores());
     });
-    // Nobody and no store chosen: each refund names its own.
-    cbStore->setCurrentIndex(-1);
-    cbDaoGou->setCurrentIndex(-1);
+    // The till's last choices; before the first, nobody and no store.
+    SelectTillChoices(m_ctx.session.till, cbDaoGou, cbStore, -1);
     cbSelectUser->setCurrentIndex(0);
     m_member.reset();
     MemberInfo->Clear();
@@ -284,8 +285,9 @@ void TFrmCardCountReturn::btnReturnClick()
         LayoutGrids();
         return;
     }
+    m_ctx.session.till = {request.daogouId, request.storeId};
     emit m_ctx.notices.countCardsChanged(int(result.memberId));
-    m_ctx.prompter.information(CountRefund::DoneMessage());
+    m_ctx.prompter.information(CountRefund::DoneMessage(result));
 
     // The member, records and lines again, as stored now.
     std::optional<Member> again;

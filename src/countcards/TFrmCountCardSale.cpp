@@ -4,6 +4,7 @@
 #include "countcards/CountConsumption.h"
 #include "countcards/ServiceItems.h"
 #include "countcards/TFrmQueryService.h"
+#include "countcards/TillChoiceLists.h"
 #include "data/TextRules.h"
 #include "members/MemberPanelWidget.h"
 #include "members/MemoWidget.h"
@@ -185,6 +186,7 @@ TFrmCountCardSale::TFrmCountCardSale(AppContext &ctx, QWidget *parent)
     connect(btnCancelSale, &QPushButton::clicked, this, &TFrmCountCardSale::btnCancelSaleClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(DBGrid1, &DataGridWidget::rowActivated, this, &TFrmCountCardSale::DBGrid1DblClick);
+    RememberTillChoices(m_ctx.session.till, cbSalePerson, cbStore);
     connect(&m_ctx.notices, &ChangeNotices::countCardsChanged, this,
             &TFrmCountCardSale::countCardsChanged);
 }
@@ -206,7 +208,7 @@ void TFrmCountCardSale::FormShow()
     ResetSaleFields();
     ShowBalances(CountConsumption::EmptyBalances());
     FillLists();
-    NewBillNo();
+    PreviewBillNo();
     edtUserCard->clear();
     edtUserCard->setFocus();
 }
@@ -217,19 +219,23 @@ void TFrmCountCardSale::FillLists()
         FillComboBox(cbSalePerson, m_ctx.db, CountConsumption::SalePersons());
         FillComboBox(cbStore, m_ctx.db, CountConsumption::Stores());
     });
-    // Nobody and no store chosen until the operator picks them (or the
-    // consumption fields are reset).
-    cbSalePerson->setCurrentIndex(-1);
-    cbStore->setCurrentIndex(-1);
+    // The till's last choices; before the first, nobody and no store until
+    // the operator picks them (or the consumption fields are reset).
+    SelectTillChoices(m_ctx.session.till, cbSalePerson, cbStore, -1);
 }
 
-void TFrmCountCardSale::NewBillNo()
+void TFrmCountCardSale::PreviewBillNo()
 {
-    QString billNo;
-    if (Guarded(m_ctx.prompter,
-                [&] { billNo = CountConsumption::NextBillNo(m_ctx.db, m_ctx.clock.today()); }))
-        m_billNo = billNo;
-    lblBillNo->setText(m_billNo);
+    m_billNo.clear();
+    QString preview;
+    Guarded(m_ctx.prompter,
+            [&] { preview = CountConsumption::NextBillNo(m_ctx.db, m_ctx.clock.today()); });
+    lblBillNo->setText(preview);
+}
+
+QString TFrmCountCardSale::billNo() const
+{
+    return lblBillNo->text();
 }
 
 void TFrmCountCardSale::ShowBalances(const QuerySource &source)
@@ -268,10 +274,8 @@ void TFrmCountCardSale::ResetSaleFields()
     edtEnabledCount->setText(QStringLiteral("0"));
     edtScore->setText(QStringLiteral("0"));
     edtSaleCount->setText(QStringLiteral("0"));
-    if (cbSalePerson->count() > 0)
-        cbSalePerson->setCurrentIndex(0);
-    if (cbStore->count() > 0)
-        cbStore->setCurrentIndex(0);
+    // The till's last choices, else the first entries.
+    SelectTillChoices(m_ctx.session.till, cbSalePerson, cbStore, 0);
     mmOther->clear();
 }
 
@@ -417,9 +421,16 @@ void TFrmCountCardSale::btnSaleClick()
         }
         return;
     }
+    // What was stored: the showing's bill number, and the choices booked
+    // with are this till's from now on.
+    m_billNo = result.billNo;
+    lblBillNo->setText(m_billNo);
+    edtEnabledCount->setText(QString::number(result.uses.after));
+    m_ctx.session.till = {request.daogouId, request.storeId};
     emit m_ctx.notices.countCardsChanged(int(request.memberId));
 
-    if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale(), Prompter::VendorTitle)) {
+    if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale(result),
+                                 Prompter::VendorTitle)) {
         btnCancelClick();
         return;
     }

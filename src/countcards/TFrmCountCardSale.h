@@ -21,14 +21,17 @@ class TFrmQueryService;
 // operator loads the member by card, scans (or picks) an item the member
 // holds uses of, enters how many uses are consumed and confirms. Kept for
 // the whole run and shown modeless; every showing starts afresh with a new
-// bill number, which all consumptions until the next showing carry.
+// bill, which all consumptions until the next showing carry. The number
+// shown at first is a preview: the showing's first consumption takes the
+// next free number as it is written, and the window shows that one. The
+// shop assistant and store are the till's last choices (Session::till).
 class TFrmCountCardSale : public QDialog
 {
     Q_OBJECT
 public:
     explicit TFrmCountCardSale(AppContext &ctx, QWidget *parent = nullptr);
 
-    QLabel *lblBillNo; // the bill number of this showing
+    QLabel *lblBillNo; // the bill number: a preview, then the one stored
     QLineEdit *edtUserCard;
     QPushButton *btnOk, *btnCancel;
     MemberPanel *MemberInfo; // the member loaded (lbl_CardNo ... lblSize)
@@ -54,7 +57,9 @@ public:
 
     // The member loaded; every consumption is booked to this member.
     const std::optional<Member> &member() const { return m_member; }
-    QString billNo() const { return m_billNo; }
+    // The bill number shown: the preview until this showing's first
+    // consumption, then the number it was stored under.
+    QString billNo() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,12 +74,14 @@ private:
     void ShowBalances(const QuerySource &source);
     void LayoutGrid();
     void FillLists();
-    void NewBillNo();
+    void PreviewBillNo();
     void showMember(const Member &member);
     void countCardsChanged(int memberId);
 
     AppContext &m_ctx;
     std::optional<Member> m_member;
+    // The number this showing's consumptions are stored under; empty until
+    // its first.
     QString m_billNo;
     TFrmQueryService *m_picker = nullptr;
 };

@@ -144,3 +144,13 @@ Check MissingShopAssistant(Database &db, qint64 daoGouId)
     return Refusal{QStringLiteral("所选销售员已不存在，请重新选择销售员！"),
                    QStringLiteral("cbSalePerson")};
 }
+
+QString NextFreeBillNo(qint64 rows, const std::function<QString(qint64)> &number,
+                       const std::function<bool(const QString &)> &taken)
+{
+    for (qint64 n = rows;; ++n) {
+        const QString billNo = number(n);
+        if (!taken(billNo))
+            return billNo;
+    }
+}

@@ -4,6 +4,7 @@
 #include "data/Refusal.h"
 
 #include <QString>
+#include <functional>
 
 class Database;
 
@@ -47,3 +48,12 @@ QuerySource ShownShopAssistants();
 // the list (cbStore, cbSalePerson), or nothing. Throws DbError.
 Check MissingStore(Database &db, qint64 storeId);
 Check MissingShopAssistant(Database &db, qint64 daoGouId);
+
+// A bill number counted on from the rows on file: the first of
+// number(rows), number(rows + 1), ... that `taken` does not find stored
+// already (rows deleted since, another till's bill, a number of an older
+// rule that reads the same). Run it inside the transaction that writes the
+// bill, so that no other till takes the same number meanwhile. Throws what
+// `taken` throws (DbError).
+QString NextFreeBillNo(qint64 rows, const std::function<QString(qint64)> &number,
+                       const std::function<bool(const QString &)> &taken);

@@ -165,16 +165,15 @@ QString RetailBill::NextBillNo(Database &db, const QDate &date)
 {
     const qint64 rows =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM S_Order"), {}, 0).toLongLong();
-    for (qint64 n = rows;; ++n) {
-        const QString billNo = BillNo(date, n);
-        const bool used =
-            db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM S_Order WHERE FBillNo = ?) "
-                                     "OR EXISTS (SELECT 1 FROM S_Sale WHERE FBillNo = ?)"),
-                      {billNo, SaleBillNo(billNo)}, 0)
+    return NextFreeBillNo(
+        rows, [&](qint64 n) { return BillNo(date, n); },
+        [&](const QString &billNo) {
+            return db
+                .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM S_Order WHERE FBillNo = ?) "
+                                       "OR EXISTS (SELECT 1 FROM S_Sale WHERE FBillNo = ?)"),
+                        {billNo, SaleBillNo(billNo)}, 0)
                 .toBool();
-        if (!used)
-            return billNo;
-    }
+        });
 }
 
 QString RetailBill::NextWalkInNo(Database &db, const QDate &date)

@@ -51,6 +51,7 @@ private slots:
     void failingWriteKeepsEntries();
     void cancelClosesAndResets();
     void otherWindowsTopUpShown();
+    void quickSecondTopUpKeepsItemAndChoices();
 
 private:
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
@@ -78,6 +79,13 @@ private:
         box("edtPayMoney")->setText(amount);
     }
     void clickOk() { QTest::mouseClick(find<QPushButton>("btnOk"), Qt::LeftButton); }
+    // The confirmation of `added` uses of `item` that left `after`.
+    static QString done(const QString &item, qint64 added, qint64 after)
+    {
+        CountTopUpResult r;
+        r.uses = {after - added, after};
+        return CountTopUp::DoneMessage(item, r);
+    }
     QStringList snapshot() { return FaultInjection::Snapshot(t->db, Snapshot()); }
     int historyRows()
     {
@@ -301,7 +309,10 @@ void TestFrmAddCardCount::keyboardTopUp()
     QVERIFY(find<QPushButton>("btnOk")->hasFocus());
     QTest::keyClick(find<QPushButton>("btnOk"), Qt::Key_Return);
 
-    QVERIFY2(t->prompter.messages.isEmpty(), qPrintable(t->prompter.messages.join('\n')));
+    // Confirmed with the uses as stored.
+    QCOMPARE(t->prompter.messages, QStringList{done("洗车", 5, 15)});
+    QCOMPARE(t->prompter.last(),
+             QStringLiteral("充次成功！\n计次项目：洗车\n充次次数：5\n可用次数：15"));
     QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(15));
     QSqlQuery h = t->db.exec(QStringLiteral("SELECT FCount, FBeforeCount, FAfterCount, FPayMoney, "
                                             "FDaoGouID, FStoreID FROM TblAddCardCountHistory "
@@ -318,14 +329,15 @@ void TestFrmAddCardCount::keyboardTopUp()
                  .toDouble(),
              640.0);
 
-    // The member's grids afresh, the inputs reset, the card box next.
+    // The member's grids afresh, the inputs reset but the item kept, the
+    // card box next.
     QCOMPARE(GridColumn(grid("DBGrid2"), QStringLiteral("可用次数")), QStringList{"15"});
     QCOMPARE(GridColumn(grid("DBGrid1"), QStringLiteral("充次后次数")), (QStringList{"10", "15"}));
     QCOMPARE(box("edtUserCard")->text(), QString());
-    QCOMPARE(list("cbServiceName")->currentIndex(), 0);
+    QCOMPARE(list("cbServiceName")->currentText(), QStringLiteral("洗车"));
     QCOMPARE(box("edtAddCount")->text(), QStringLiteral("0"));
     QCOMPARE(box("edtPayMoney")->text(), QStringLiteral("0.00"));
-    QCOMPARE(box("edtAfterCount")->text(), QStringLiteral("0"));
+    QCOMPARE(box("edtAfterCount")->text(), QStringLiteral("15"));
     QVERIFY(box("edtUserCard")->hasFocus());
     QCOMPARE(counts.size(), 1);
     QCOMPARE(counts.first().first().toInt(), int(ids.wang));
@@ -352,7 +364,7 @@ void TestFrmAddCardCount::enterGoesBoxToBox()
         TypeText(box(name), text);
         QTest::keyClick(box(name), Qt::Key_Return);
     }
-    QVERIFY2(t->prompter.messages.isEmpty(), qPrintable(t->prompter.messages.join('\n')));
+    QCOMPARE(t->prompter.messages, QStringList{done("洗车", 3, 13)});
     QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(13));
     QCOMPARE(t->value(QStringLiteral("SELECT FMemo FROM TblAddCardCountHistory ORDER BY FID DESC "
                                      "LIMIT 1"))
@@ -580,7 +592,7 @@ void TestFrmAddCardCount::hostileText()
                                                                 : QStringLiteral("0");
     edit->setText(good);
     clickOk();
-    QCOMPARE(t->prompter.messages.size(), 1);
+    QCOMPARE(t->prompter.messages, (QStringList{message, done("洗车", 3, 13)}));
     QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(13));
 }
 
@@ -597,7 +609,7 @@ void TestFrmAddCardCount::doubleClickBooksOnce()
     QCOMPARE(historyRows(), before + 1);
     QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(13));
     // The second press found the inputs reset.
-    QCOMPARE(t->prompter.messages, QStringList{"请录入充次次数!"});
+    QCOMPARE(t->prompter.messages, (QStringList{done("洗车", 3, 13), "请录入充次次数!"}));
 }
 
 void TestFrmAddCardCount::cardDecidesAtTopUp()
@@ -607,7 +619,7 @@ void TestFrmAddCardCount::cardDecidesAtTopUp()
     fill(QStringLiteral(" 1002 "), QStringLiteral("2"), QStringLiteral("20"));
     box("edtMemo")->setText(QStringLiteral(" '); DELETE FROM User_Info; -- "));
     clickOk();
-    QVERIFY(t->prompter.messages.isEmpty());
+    QCOMPARE(t->prompter.messages, QStringList{done("洗车", 2, 2)});
     QCOMPARE(usesLeft(ids.li, ids.wash), qint64(2));
     QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(10));
     QCOMPARE(
@@ -634,7 +646,8 @@ void TestFrmAddCardCount::failingWriteKeepsEntries()
     QCOMPARE(box("edtAddCount")->text(), QStringLiteral("3"));
 
     clickOk();
-    QCOMPARE(t->prompter.messages.size(), 1);
+    QCOMPARE(t->prompter.messages.size(), 2);
+    QCOMPARE(t->prompter.last(), done("洗车", 3, 13));
     QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(13));
 }
 
@@ -672,6 +685,44 @@ void TestFrmAddCardCount::otherWindowsTopUpShown()
     QVERIFY(!CountTopUp(t->db).Run(Request(ids.wang2, Entry(ids, ids.wash, 1, "1"))).refusal);
     emit t->ctx.notices.countCardsChanged(int(ids.li));
     QCOMPARE(GridColumn(grid("DBGrid2"), QStringLiteral("可用次数")), (QStringList{"4", "7"}));
+}
+
+void TestFrmAddCardCount::quickSecondTopUpKeepsItemAndChoices()
+{
+    // 按摩 (the second item), 李强 and 二分店 chosen with the keys.
+    lookUp(QStringLiteral("1003"));
+    list("cbServiceName")->setFocus();
+    QTest::keyClick(list("cbServiceName"), Qt::Key_Down);
+    QTest::keyClick(list("cbServiceName"), Qt::Key_Down);
+    QCOMPARE(list("cbServiceName")->currentText(), QStringLiteral("按摩"));
+    for (const char *name : {"cbSalePerson", "cbStore"}) {
+        list(name)->setFocus();
+        QTest::keyClick(list(name), Qt::Key_Down);
+    }
+    box("edtAddCount")->setText(QStringLiteral("3"));
+    box("edtPayMoney")->setText(QStringLiteral("30"));
+    clickOk();
+    QCOMPARE(t->prompter.messages, QStringList{done("按摩", 3, 5)});
+    // The next customer at once: card, count, amount, 确定 - still 按摩.
+    QCOMPARE(list("cbServiceName")->currentText(), QStringLiteral("按摩"));
+    box("edtUserCard")->setText(QStringLiteral("1001"));
+    box("edtAddCount")->setText(QStringLiteral("2"));
+    box("edtPayMoney")->setText(QStringLiteral("20"));
+    clickOk();
+    QCOMPARE(t->prompter.last(), done("按摩", 2, 2));
+    QCOMPARE(usesLeft(ids.wang, ids.massage), qint64(2));
+    QCOMPARE(usesLeft(ids.wang, ids.wash), qint64(10));
+    QCOMPARE(t->value(QStringLiteral("SELECT GROUP_CONCAT(FDaoGouID || '/' || FStoreID, ' ') "
+                                     "FROM (SELECT * FROM TblAddCardCountHistory ORDER BY FID "
+                                     "DESC LIMIT 2)"))
+                 .toString(),
+             QStringLiteral("%1/%2 %1/%2").arg(ids.qiang).arg(ids.secondStore));
+    // Shown again: no item chosen, but this till's shop assistant and store.
+    QTest::mouseClick(find<QPushButton>("btnCancel"), Qt::LeftButton);
+    open();
+    QCOMPARE(list("cbServiceName")->currentIndex(), -1);
+    QCOMPARE(list("cbSalePerson")->currentText(), QStringLiteral("李强"));
+    QCOMPARE(list("cbStore")->currentText(), QStringLiteral("二分店"));
 }
 
 MEMBERPOS_TEST_MAIN(TestFrmAddCardCount)

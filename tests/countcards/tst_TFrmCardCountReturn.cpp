@@ -37,6 +37,7 @@ private slots:
     void failingWriteShowsAndKeepsAll();
     void exports();
     void closeResets();
+    void choicesKeptOverShowings();
 
 private:
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
@@ -78,6 +79,15 @@ private:
                        << QStringLiteral("SELECT * FROM TblCardCountReturn ORDER BY FID"));
     }
     int left(qint64 member, qint64 item) { return ConsumptionFixture::left(t->db, member, item); }
+    // The message after giving `uses` of bill `bill` back, `after` left.
+    static QString done(const QString &bill, int uses, int after)
+    {
+        CountRefundResult r;
+        r.billNo = bill;
+        r.uses = uses;
+        r.usesLeft = {after - uses, after};
+        return CountRefund::DoneMessage(r);
+    }
     qint64 consume(qint64 member, const QString &code, int uses, const QString &bill)
     {
         return ConsumptionFixture::consume(t->db, member, code, uses, bill, t->clock.now());
@@ -224,7 +234,9 @@ void TestTFrmCardCountReturn::refundsTheLineChosen()
     t->prompter.answers << true;
     DoubleClickRow(lines(), lineRow(linWash2));
     QCOMPARE(t->prompter.messages,
-             (QStringList{QStringLiteral("确实需要退次吗?"), QStringLiteral("退次操作成功!")}));
+             (QStringList{QStringLiteral("确实需要退次吗?"), done("A", 3, 6)}));
+    QCOMPARE(t->prompter.last(),
+             QStringLiteral("退次操作成功!\n单据号：A\n退回次数：3\n可用次数：6"));
     QCOMPARE(t->prompter.titles, QStringList{"百纳软件"});
     QCOMPARE(left(f->lin, f->wash2), 7 - 1); // 3 given back, bill B's use still taken
     QCOMPARE(left(f->lin, f->wash), 1);      // the bill's other record keeps its 2 uses
@@ -243,7 +255,7 @@ void TestTFrmCardCountReturn::refundsTheLineChosen()
     t->prompter.clear();
     t->prompter.answers << true;
     DoubleClickRow(lines(), lineRow(zhouWash));
-    QCOMPARE(t->prompter.last(), QStringLiteral("退次操作成功!"));
+    QCOMPARE(t->prompter.last(), done("A", 1, 1));
     QCOMPARE(left(f->zhou1, f->wash), 1);
     QCOMPARE(left(f->lin, f->wash), 1);
 }
@@ -322,7 +334,7 @@ void TestTFrmCardCountReturn::keyboardOnly()
     QTest::keyClick(lines(), Qt::Key_Down);
     t->prompter.answers << true;
     QTest::keyClick(lines(), Qt::Key_Return);
-    QCOMPARE(t->prompter.last(), QStringLiteral("退次操作成功!"));
+    QCOMPARE(t->prompter.last(), done("A", 3, 6));
     QCOMPARE(left(f->lin, f->wash2), 6);
 }
 
@@ -344,7 +356,7 @@ void TestTFrmCardCountReturn::failingWriteShowsAndKeepsAll()
     QCOMPARE(list("cbStore")->currentIndex(), 1);
     t->prompter.answers << true;
     DoubleClickRow(lines(), lineRow(linWash2));
-    QCOMPARE(t->prompter.last(), QStringLiteral("退次操作成功!"));
+    QCOMPARE(t->prompter.last(), done("A", 3, 6));
 }
 
 void TestTFrmCardCountReturn::exports()
@@ -375,6 +387,43 @@ void TestTFrmCardCountReturn::closeResets()
     QCOMPARE(list("cbStore")->currentIndex(), -1);
     QCOMPARE(records()->rowCount(), 0);
     QCOMPARE(lines()->rowCount(), 0);
+}
+
+void TestTFrmCardCountReturn::choicesKeptOverShowings()
+{
+    // The operator picks 小李 and 二分店 with the keys and gives a use back.
+    for (const char *name : {"cbDaoGou", "cbStore"}) {
+        list(name)->setFocus();
+        QTest::keyClick(list(name), Qt::Key_Down);
+        QTest::keyClick(list(name), Qt::Key_Down);
+    }
+    lookUp(QStringLiteral("2001"));
+    t->prompter.answers << true;
+    DoubleClickRow(lines(), lineRow(linWash));
+    QCOMPARE(t->prompter.last(), done("A", 2, 3));
+    // Closed and opened again: still chosen; the next refund goes through
+    // at once, booked to them.
+    QTest::mouseClick(button("btnClose"), Qt::LeftButton);
+    open();
+    QCOMPARE(list("cbDaoGou")->currentText(), QStringLiteral("小李"));
+    QCOMPARE(list("cbStore")->currentText(), QStringLiteral("二分店"));
+    lookUp(QStringLiteral("2001"));
+    t->prompter.clear();
+    t->prompter.answers << true;
+    DoubleClickRow(lines(), lineRow(linWash2B));
+    QCOMPARE(t->prompter.messages,
+             (QStringList{QStringLiteral("确实需要退次吗?"), done("B", 1, 4)}));
+    QCOMPARE(t->value(QStringLiteral("SELECT GROUP_CONCAT(FDaoGouID || '/' || FStoreID, ' ') FROM "
+                                     "TblCardCountSaleHistory WHERE FCount < 0"))
+                 .toString(),
+             QStringLiteral("2/2 2/2"));
+    // The till's choice is the consumption window's too (one run, one
+    // session): a store picked there is offered here at the next showing.
+    t->ctx.session.till.storeId = 1;
+    QTest::mouseClick(button("btnClose"), Qt::LeftButton);
+    open();
+    QCOMPARE(list("cbStore")->currentText(), QStringLiteral("总店"));
+    QCOMPARE(list("cbDaoGou")->currentText(), QStringLiteral("小李"));
 }
 
 MEMBERPOS_TEST_MAIN(TestTFrmCardCountReturn)

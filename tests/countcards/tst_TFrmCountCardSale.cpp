@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QtTest>
+#include <functional>
 
 // The count consumption window and its item picker driven through their
 // controls, on the shop of ConsumptionFixture.h (5 March 2024, 09:07:02;
@@ -49,6 +51,10 @@ private slots:
     void pickerWithoutMember();
     void hostileMemo();
     void billNoSharedInOneShowing();
+    void twoWindowsStoreTwoNumbers();
+    void choicesKeptOverShowings();
+    void itemNameShownAsTyped();
+    void showsWhatWasStoredWhileAsking();
     void cancelButtons();
     void failingWriteKeepsEntries();
     void refreshesOnNotice();
@@ -87,6 +93,16 @@ private:
         return FaultInjection::Snapshot(t->db, ConsumptionFixture::Touched());
     }
     int left(qint64 member, qint64 item) { return ConsumptionFixture::left(t->db, member, item); }
+    // The question after a consumption stored under `bill` that left
+    // `left` uses of `item`.
+    static QString asked(const QString &bill, const QString &item, int left)
+    {
+        CountConsumptionResult done;
+        done.billNo = bill;
+        done.serviceName = item;
+        done.uses = {left + 1, left};
+        return CountConsumption::QuestionAfterSale(done);
+    }
     int records()
     {
         return t->value(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale")).toInt();
@@ -117,7 +133,7 @@ void TestTFrmCountCardSale::opensAfresh()
 {
     QCOMPARE(form->windowTitle(), QStringLiteral("计次卡消费"));
     QCOMPARE(label("lblTitle"), QStringLiteral("计次卡消费"));
-    QCOMPARE(label("lblBillNo"), QStringLiteral("2024351"));
+    QCOMPARE(label("lblBillNo"), QStringLiteral("202403051"));
     QVERIFY(form->windowFlags() & Qt::WindowStaysOnTopHint);
     // Lists filled, nothing chosen yet.
     for (const char *name : {"cbSalePerson", "cbStore"})
@@ -185,8 +201,8 @@ void TestTFrmCountCardSale::twelveRecordsOnFile()
         t->db.exec(QStringLiteral("INSERT INTO TblCardCountSale (FBillNo, FDate) "
                                   "VALUES ('x', '2024-02-01 08:00:00')"));
     open();
-    QCOMPARE(label("lblBillNo"), QStringLiteral("20243513"));
-    QCOMPARE(form->billNo(), QStringLiteral("20243513"));
+    QCOMPARE(label("lblBillNo"), QStringLiteral("2024030513"));
+    QCOMPARE(form->billNo(), QStringLiteral("2024030513"));
 }
 
 void TestTFrmCountCardSale::loadMember()
@@ -325,18 +341,18 @@ void TestTFrmCountCardSale::keyboardOnly()
     QCOMPARE(QApplication::focusWidget(), button("btnSale"));
     t->prompter.clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(t->prompter.messages, QStringList{CountConsumption::QuestionAfterSale()});
+    QCOMPARE(t->prompter.messages, QStringList{asked("202403051", "洗车", 2)});
     QCOMPARE(t->prompter.titles, QStringList{"百纳软件"});
     QCOMPARE(left(f->lin, f->wash), 2);
     // Yes: the same member with fresh balances, the code box focused, the
-    // first entries chosen.
+    // shop assistant and store chosen kept.
     QCOMPARE(form->member()->id, f->lin);
     QCOMPARE(label("lbl_CardNo"), QStringLiteral("2001"));
     QCOMPARE(GridColumn(grid(), QStringLiteral("可用次数")).first(), QStringLiteral("2"));
     QCOMPARE(QApplication::focusWidget(), box("edtServiceCard"));
     QCOMPARE(box("edtServiceCard")->text(), QString());
     QCOMPARE(list("cbSalePerson")->currentIndex(), 0);
-    QCOMPARE(list("cbStore")->currentIndex(), 0);
+    QCOMPARE(list("cbStore")->currentIndex(), 1);
 
     // The next customer's round is code, Enter, count, Enter.
     TypeText(QApplication::focusWidget(), QStringLiteral("X01"));
@@ -356,9 +372,9 @@ void TestTFrmCountCardSale::keyboardOnly()
                                             "FDaoGouID, FStoreID, FAdminID, FDate, FMemo FROM "
                                             "TblCardCountSaleHistory ORDER BY FID"));
     const QList<QStringList> expected = {
-        {"2024351", QString::number(f->lin), QString::number(f->wash), "1", "1", "2", "3",
+        {"202403051", QString::number(f->lin), QString::number(f->wash), "1", "1", "2", "3",
          "2024-03-05 09:07:02", "第一次"},
-        {"2024351", QString::number(f->lin), QString::number(f->wash), "2", "1", "1", "3",
+        {"202403051", QString::number(f->lin), QString::number(f->wash), "2", "1", "2", "3",
          "2024-03-05 09:07:02", ""}};
     for (const QStringList &row : expected) {
         QVERIFY(q.next());
@@ -480,7 +496,7 @@ void TestTFrmCountCardSale::doubleClickOnConfirm()
     QTest::mouseClick(button("btnSale"), Qt::LeftButton);
     QTest::mouseDClick(button("btnSale"), Qt::LeftButton);
     QTest::mouseRelease(button("btnSale"), Qt::LeftButton);
-    QCOMPARE(t->prompter.messages.first(), CountConsumption::QuestionAfterSale());
+    QCOMPARE(t->prompter.messages.first(), asked("202403051", "洗车", 0));
     // The rest of the double click finds nothing more to consume.
     QVERIFY(t->prompter.messages.size() > 1);
     for (const QString &message : t->prompter.messages.mid(1))
@@ -507,7 +523,7 @@ void TestTFrmCountCardSale::secondWindowCannotGoBelowZero()
     }
     t->prompter.answers << true;
     FindControl<QPushButton>(&other, "btnSale")->click();
-    QCOMPARE(t->prompter.messages, QStringList{CountConsumption::QuestionAfterSale()});
+    QCOMPARE(t->prompter.messages, QStringList{asked("202403051", "洗车", 0)});
     const QStringList before = snapshot();
     t->prompter.clear();
     button("btnSale")->click();
@@ -537,7 +553,7 @@ void TestTFrmCountCardSale::twoMembersOfOneName()
     box("edtUserCard")->setText(QStringLiteral("2002"));
     t->prompter.answers << false;
     QTest::mouseClick(button("btnSale"), Qt::LeftButton);
-    QCOMPARE(t->prompter.last(), CountConsumption::QuestionAfterSale());
+    QCOMPARE(t->prompter.last(), asked("202403051", "按摩", 3));
     QCOMPARE(left(f->zhou2, f->massage), 3);
     QCOMPARE(left(f->zhou1, f->wash), 1);
     QCOMPARE(t->value(QStringLiteral("SELECT FUserID FROM TblCardCountSale")).toLongLong(),
@@ -685,14 +701,105 @@ void TestTFrmCountCardSale::billNoSharedInOneShowing()
     QCOMPARE(t->value(QStringLiteral("SELECT COUNT(DISTINCT FBillNo) FROM TblCardCountSale")),
              QVariant(1));
     QCOMPARE(t->value(QStringLiteral("SELECT FBillNo FROM TblCardCountSaleHistory")).toString(),
-             QStringLiteral("2024351"));
-    QCOMPARE(label("lblBillNo"), QStringLiteral("2024351"));
-    // The next showing counts the two records.
+             QStringLiteral("202403051"));
+    QCOMPARE(label("lblBillNo"), QStringLiteral("202403051"));
+    QCOMPARE(t->prompter.messages,
+             (QStringList{asked("202403051", "洗车", 2), asked("202403051", "按摩", 3)}));
+    // The next showing counts the two records; the shop assistant and
+    // store booked with are still chosen.
     form->close();
     open();
-    QCOMPARE(label("lblBillNo"), QStringLiteral("2024353"));
+    QCOMPARE(label("lblBillNo"), QStringLiteral("202403053"));
     QVERIFY(!form->member());
+    QCOMPARE(list("cbSalePerson")->currentIndex(), 0);
+    QCOMPARE(list("cbStore")->currentIndex(), 0);
+}
+
+void TestTFrmCountCardSale::twoWindowsStoreTwoNumbers()
+{
+    // Two tills open their windows at once: both show the same preview.
+    TFrmCountCardSale other(t->ctx);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QCOMPARE(other.billNo(), QStringLiteral("202403051"));
+    QCOMPARE(form->billNo(), QStringLiteral("202403051"));
+    t->prompter.answers << false << false << false;
+    const auto sell = [](TFrmCountCardSale *w, const QString &card, const QString &code) {
+        FindControl<QLineEdit>(w, "edtUserCard")->setText(card);
+        FindControl<QPushButton>(w, "btnOk")->click();
+        FindControl<QPushButton>(w, "btnCancelSale")->click();
+        FindControl<QLineEdit>(w, "edtServiceCard")->setText(code);
+        FindControl<QPushButton>(w, "btnScan")->click();
+        FindControl<QPushButton>(w, "btnSale")->click();
+    };
+    sell(&other, QStringLiteral("2001"), QStringLiteral("X04"));
+    sell(form.get(), QStringLiteral("2003"), QStringLiteral("X02"));
+    // The second to book took the next number, and says so.
+    QCOMPARE(other.billNo(), QStringLiteral("202403051"));
+    QCOMPARE(form->billNo(), QStringLiteral("202403052"));
+    QCOMPARE(t->prompter.messages,
+             (QStringList{asked("202403051", "洗车", 6), asked("202403052", "按摩", 3)}));
+    // Later consumptions of each showing keep its own number.
+    sell(&other, QStringLiteral("2001"), QStringLiteral("X01"));
+    QSqlQuery q =
+        t->db.exec(QStringLiteral("SELECT FBillNo, FUserID FROM TblCardCountSale ORDER BY FID"));
+    const QList<std::pair<QString, qint64>> expected = {
+        {"202403051", f->lin}, {"202403052", f->zhou2}, {"202403051", f->lin}};
+    for (const auto &[bill, member] : expected) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), bill);
+        QCOMPARE(q.value(1).toLongLong(), member);
+    }
+    QVERIFY(!q.next());
+}
+
+void TestTFrmCountCardSale::choicesKeptOverShowings()
+{
+    // The first showing of the run: nothing chosen; the operator picks
+    // 小李 and 二分店 with the keys and books.
+    for (const char *name : {"cbSalePerson", "cbStore"}) {
+        QCOMPARE(list(name)->currentIndex(), -1);
+        list(name)->setFocus();
+        QTest::keyClick(list(name), Qt::Key_Down);
+        QTest::keyClick(list(name), Qt::Key_Down);
+        QCOMPARE(list(name)->currentIndex(), 1);
+    }
+    t->prompter.answers << false;
+    enter("edtUserCard", QStringLiteral("2001"));
+    enter("edtServiceCard", QStringLiteral("X04"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(t->prompter.messages, QStringList{asked("202403051", "洗车", 6)});
+    // Closed and opened again: the choices are still there; card, Enter,
+    // code, Enter, Enter books at once.
+    QTest::mouseClick(button("btnClose"), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    open();
+    QCOMPARE(list("cbSalePerson")->currentText(), QStringLiteral("小李"));
+    QCOMPARE(list("cbStore")->currentText(), QStringLiteral("二分店"));
+    t->prompter.clear();
+    t->prompter.answers << true;
+    for (const QString &typed : {QStringLiteral("2003"), QStringLiteral("X02")}) {
+        TypeText(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(QApplication::focusWidget(), box("edtSaleCount"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(t->prompter.messages, QStringList{asked("202403052", "按摩", 3)});
+    // After the consumption (Yes) the choices stay for the next one.
+    QCOMPARE(list("cbSalePerson")->currentText(), QStringLiteral("小李"));
+    QCOMPARE(list("cbStore")->currentText(), QStringLiteral("二分店"));
+    QCOMPARE(label("lblBillNo"), QStringLiteral("202403052"));
+    QCOMPARE(t->value(QStringLiteral("SELECT GROUP_CONCAT(FDaoGouID || '/' || FStoreID, ' ') "
+                                     "FROM TblCardCountSale"))
+                 .toString(),
+             QStringLiteral("2/2 2/2"));
+    // A shop assistant removed meanwhile is no longer offered: the next
+    // showing starts with nobody chosen.
+    QTest::mouseClick(button("btnClose"), Qt::LeftButton);
+    t->db.exec(QStringLiteral("DELETE FROM SL_DaoGou WHERE DaoGouID = 2"));
+    open();
     QCOMPARE(list("cbSalePerson")->currentIndex(), -1);
+    QCOMPARE(list("cbStore")->currentText(), QStringLiteral("二分店"));
 }
 
 void TestTFrmCountCardSale::cancelButtons()
@@ -746,7 +853,7 @@ void TestTFrmCountCardSale::failingWriteKeepsEntries()
     QCOMPARE(box("edtSaleCount")->text(), QStringLiteral("2"));
     t->prompter.answers << true;
     QTest::mouseClick(button("btnSale"), Qt::LeftButton);
-    QCOMPARE(t->prompter.last(), CountConsumption::QuestionAfterSale());
+    QCOMPARE(t->prompter.last(), asked("202403051", "洗车", 1));
     QCOMPARE(left(f->lin, f->wash), 1);
 }
 
@@ -762,6 +869,57 @@ void TestTFrmCountCardSale::refreshesOnNotice()
     emit t->ctx.notices.countCardsChanged(int(f->lin));
     QCOMPARE(GridColumn(grid(), QStringLiteral("可用次数")).first(), QStringLiteral("9"));
     QVERIFY(grid()->isColumnHidden(grid()->columnOf(QStringLiteral("FServiceID"))));
+}
+
+void TestTFrmCountCardSale::itemNameShownAsTyped()
+{
+    // An item named like markup is shown as typed in the question: the
+    // message box takes it for plain text.
+    t->db.exec(QStringLiteral("UPDATE TblServiceInfo SET FServiceName = ? WHERE FID = ?"),
+               {QStringLiteral("<b>洗车</b>&amp;"), f->wash2});
+    t->prompter.answers << false;
+    ready(QStringLiteral("2001"), QStringLiteral("X04"));
+    QTest::mouseClick(button("btnSale"), Qt::LeftButton);
+    QCOMPARE(t->prompter.messages, QStringList{asked("202403051", "<b>洗车</b>&amp;", 6)});
+    QVERIFY(t->prompter.last().contains(QStringLiteral("计次项目：<b>洗车</b>&amp;")));
+    QVERIFY(!Qt::mightBeRichText(t->prompter.last()));
+}
+
+void TestTFrmCountCardSale::showsWhatWasStoredWhileAsking()
+{
+    // A prompter that notes what the window shows while it asks.
+    struct Watching : ScriptedPrompter {
+        std::function<void()> asked;
+        using ScriptedPrompter::question;
+        bool question(const QString &text, const QString &title) override
+        {
+            asked();
+            return ScriptedPrompter::question(text, title);
+        }
+    } prompter;
+    AppContext ctx(t->db, t->session, prompter, t->clock, t->files, t->urls);
+    form = std::make_unique<TFrmCountCardSale>(ctx);
+    open();
+    ready(QStringLiteral("2001"), QStringLiteral("X01"));
+    QCOMPARE(box("edtEnabledCount")->text(), QStringLiteral("3"));
+    // Another till takes one of the three uses and books the preview's
+    // number meanwhile.
+    Database other(QStringLiteral("other-till"));
+    other.open(t->file());
+    ConsumptionFixture::consume(other, f->lin, QStringLiteral("X01"), 1,
+                                QStringLiteral("202403051"), t->clock.now());
+    QString shown;
+    prompter.asked = [&] {
+        shown = box("edtEnabledCount")->text() + QLatin1Char('/') + label("lblBillNo") +
+                QLatin1Char('/') + GridColumn(grid(), QStringLiteral("可用次数")).first();
+    };
+    prompter.answers << false;
+    QTest::mouseClick(button("btnSale"), Qt::LeftButton);
+    // Not 3 - 1 nor the preview: the uses left and the bill as stored.
+    QCOMPARE(prompter.messages, QStringList{asked("202403052", "洗车", 1)});
+    QCOMPARE(shown, QStringLiteral("1/202403052/1"));
+    QCOMPARE(left(f->lin, f->wash), 1);
+    form.reset();
 }
 
 MEMBERPOS_TEST_MAIN(TestTFrmCountCardSale)

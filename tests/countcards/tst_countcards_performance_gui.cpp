@@ -166,7 +166,7 @@ void TestCountCardsPerformance::refundOpensFindsAndRefundsAtOnce()
     timer.restart();
     QTest::mouseClick(FindControl<QPushButton>(&form, "btnReturn"), Qt::LeftButton);
     report("count refund, a consumption given back and the member shown again", timer);
-    QVERIFY(prompter.messages.last() == CountRefund::DoneMessage() ||
+    QVERIFY(prompter.messages.last().startsWith(QStringLiteral("退次操作成功!")) ||
             prompter.messages.last() == CountRefund::AlreadyRefundedMessage());
 }
 

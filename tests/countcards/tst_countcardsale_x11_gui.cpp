@@ -127,6 +127,40 @@ int RunOnDisplay(int argc, char *argv[])
         qWarning("the second consumption did not go through: %d left", left());
         return 1;
     }
+    // Closed (Escape) and opened again: the shop assistant and store of
+    // this till are still chosen, so card, Enter, code, Enter, Enter books
+    // at once, and 否 closes the question.
+    Key(QStringLiteral("Escape"));
+    if (!WaitFor([&] { return !form.isVisible(); })) {
+        qWarning("Escape did not close the window");
+        return 1;
+    }
+    if (!XvfbSession::ShowActive(form, "the window shown again"))
+        return 3;
+    if (person->currentIndex() != 0 || store->currentIndex() != 0) {
+        qWarning("the choices were forgotten: %d, %d", person->currentIndex(),
+                 store->currentIndex());
+        return 1;
+    }
+    QTest::qWait(200);
+    Type(QStringLiteral("2003"));
+    Key(QStringLiteral("Return"));
+    if (!WaitFor([&] { return code->hasFocus(); })) {
+        qWarning("Enter in the card box did not load the member after reopening");
+        return 1;
+    }
+    Type(QStringLiteral("X02"));
+    Key(QStringLiteral("Return"));
+    if (!WaitFor([&] { return count->hasFocus(); })) {
+        qWarning("Enter in the code box did not scan the item after reopening");
+        return 1;
+    }
+    CloseWithEnter(1);
+    Key(QStringLiteral("Return"));
+    if (!WaitFor([&] { return ConsumptionFixture::left(t.db, f.zhou2, f.massage) == 3; }, 8000)) {
+        qWarning("the consumption after reopening was refused");
+        return 1;
+    }
     return 0;
 }
 

@@ -20,6 +20,9 @@ private slots:
     void billNo_data();
     void billNo();
     void billNoCountsRecords();
+    void datesNeverReadAlike();
+    void billNoPassesOverStoredNumbers();
+    void firstConsumptionTakesTheNumber();
     void parseUses_data();
     void parseUses();
     void scan_data();
@@ -92,11 +95,15 @@ QStringList Column(Database &db, const QuerySource &source, int column)
 }
 
 constexpr int TillAttempts = 40;
+// The till's window is shown afresh after this many consumptions.
+constexpr int ConsumptionsPerShowing = 5;
 
-// One till: consumes one use of `code` for `member` again and again.
+// One till (operator `adminId`): consumes one use of `code` for `member`
+// again and again, as the window books them: the first consumption of a
+// showing takes a bill number, the others of the showing carry it.
 // Prints how many consumptions went through; exit code 0 unless a
 // consumption failed for another reason than the uses running out.
-int RunTill(const QString &file, qint64 member, const QString &code, qint64 startAt)
+int RunTill(const QString &file, qint64 member, const QString &code, qint64 startAt, int adminId)
 {
     Database db(QStringLiteral("till"));
     db.open(file);
@@ -104,17 +111,20 @@ int RunTill(const QString &file, qint64 member, const QString &code, qint64 star
     while (QDateTime::currentMSecsSinceEpoch() < startAt)
         QThread::msleep(1);
     int done = 0;
+    QString billNo;
     try {
         for (int i = 0; i < TillAttempts; ++i) {
             QThread::msleep(2);
+            if (i % ConsumptionsPerShowing == 0)
+                billNo.clear();
             CountConsumptionRequest r;
             r.memberId = member;
             r.serviceCode = code;
             r.uses = 1;
             r.daogouId = 1;
             r.storeId = 1;
-            r.adminId = 1;
-            r.billNo = QStringLiteral("till");
+            r.adminId = adminId;
+            r.billNo = billNo;
             r.now = QDateTime::currentDateTime();
             const CountConsumptionResult result = CountConsumption(db).Run(r);
             if (result.refusal) {
@@ -124,6 +134,9 @@ int RunTill(const QString &file, qint64 member, const QString &code, qint64 star
             }
             if (result.uses.after != result.uses.before - 1 || result.uses.after < 0)
                 return 5;
+            if (!billNo.isEmpty() && result.billNo != billNo)
+                return 6;
+            billNo = result.billNo;
             ++done;
         }
     } catch (const DbError &e) {
@@ -141,12 +154,12 @@ void TestCountConsumption::billNo_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<qint64>("rows");
     QTest::addColumn<QString>("billNo");
-    QTest::newRow("12 records on 5 March 2024") << QDate(2024, 3, 5) << qint64(12) << "20243513";
-    QTest::newRow("none on file") << QDate(2024, 3, 5) << qint64(0) << "2024351";
-    QTest::newRow("no leading zeros") << QDate(2025, 1, 9) << qint64(8) << "2025199";
-    QTest::newRow("two-digit month and day") << QDate(2024, 12, 31) << qint64(99) << "20241231100";
+    QTest::newRow("12 records on 5 March 2024") << QDate(2024, 3, 5) << qint64(12) << "2024030513";
+    QTest::newRow("none on file") << QDate(2024, 3, 5) << qint64(0) << "202403051";
+    QTest::newRow("month and day of two digits") << QDate(2025, 1, 9) << qint64(8) << "202501099";
+    QTest::newRow("as before on such days") << QDate(2024, 12, 31) << qint64(99) << "20241231100";
     QTest::newRow("no padding of the count")
-        << QDate(2024, 10, 1) << qint64(99999) << "2024101100000";
+        << QDate(2024, 10, 1) << qint64(99999) << "20241001100000";
 }
 
 void TestCountConsumption::billNo()
@@ -160,15 +173,104 @@ void TestCountConsumption::billNo()
 void TestCountConsumption::billNoCountsRecords()
 {
     Shop s;
-    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("2024351"));
+    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("202403051"));
     // Every record counts, whatever its day; history rows do not.
     for (int i = 0; i < 12; ++i)
         s.t.db.exec(QStringLiteral("INSERT INTO TblCardCountSale (FBillNo, FDate) "
                                    "VALUES ('x', '2023-01-01 08:00:00')"));
     s.t.db.exec(QStringLiteral("INSERT INTO TblCardCountSaleHistory (FBillNo) VALUES ('x')"));
-    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("20243513"));
+    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("2024030513"));
     QVERIFY(!CountConsumption(s.t.db).Run(Request(s, s.f.lin, QStringLiteral("X01"), 1)).refusal);
-    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("20243514"));
+    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("2024030514"));
+}
+
+void TestCountConsumption::datesNeverReadAlike()
+{
+    // 2026-1-21 and 2026-12-1 once both gave "2026121"; with as many
+    // records on file the bills read alike. Booked on each day in turn, on
+    // two files of equal count, the numbers differ.
+    QStringList stored;
+    for (const QDate day : {QDate(2026, 1, 21), QDate(2026, 12, 1)}) {
+        Shop s;
+        CountConsumptionRequest r = Request(s, s.f.lin, QStringLiteral("X04"), 1);
+        r.billNo.clear();
+        r.now = QDateTime(day, QTime(10, 0));
+        const CountConsumptionResult done = CountConsumption(s.t.db).Run(r);
+        QVERIFY(!done.refusal);
+        stored << s.t.value(QStringLiteral("SELECT FBillNo FROM TblCardCountSale")).toString();
+        QCOMPARE(done.billNo, stored.last());
+    }
+    QCOMPARE(stored, (QStringList{"202601211", "202612011"}));
+    for (qint64 rows : {0, 5, 11, 99})
+        QVERIFY(CountConsumption::BillNo(QDate(2026, 1, 21), rows) !=
+                CountConsumption::BillNo(QDate(2026, 12, 1), rows));
+}
+
+void TestCountConsumption::billNoPassesOverStoredNumbers()
+{
+    Shop s;
+    const auto record = [&](const QString &billNo) {
+        return s.t.db.insert(QStringLiteral("INSERT INTO TblCardCountSale (FBillNo, FDate) "
+                                            "VALUES (?, '2024-03-05 08:00:00')"),
+                             {billNo});
+    };
+    // Three records; the first is deleted: the count says the third's
+    // number again.
+    const qint64 first = record(QStringLiteral("202403051"));
+    record(QStringLiteral("202403052"));
+    record(QStringLiteral("202403053"));
+    s.t.db.exec(QStringLiteral("DELETE FROM TblCardCountSale WHERE FID = ?"), {first});
+    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("202403054"));
+    // A line (a refund's) that carries the next number keeps it taken too.
+    s.t.db.exec(QStringLiteral("INSERT INTO TblCardCountSaleHistory (FBillNo) VALUES (?)"),
+                {QStringLiteral("202403054")});
+    QCOMPARE(CountConsumption::NextBillNo(s.t.db, s.t.clock.today()), QStringLiteral("202403055"));
+    // The consumption writes the free number, and its records and the
+    // ledger carry it.
+    CountConsumptionRequest r = Request(s, s.f.lin, QStringLiteral("X01"), 1);
+    r.billNo.clear();
+    const CountConsumptionResult done = CountConsumption(s.t.db).Run(r);
+    QVERIFY(!done.refusal);
+    QCOMPARE(done.billNo, QStringLiteral("202403055"));
+    for (const QString table : {"TblCardCountSale", "TblCardCountSaleHistory"})
+        QCOMPARE(s.t.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE FBillNo = ?").arg(table),
+                           {done.billNo})
+                     .toInt(),
+                 1);
+    QCOMPARE(s.t.value(QStringLiteral("SELECT FRecord FROM TblMemberLedger WHERE FUserID = ? "
+                                      "AND FKind <> '期初' ORDER BY FID DESC LIMIT 1"),
+                       {s.f.lin})
+                 .toString(),
+             done.billNo);
+}
+
+void TestCountConsumption::firstConsumptionTakesTheNumber()
+{
+    Shop s;
+    // Two windows opened at once showed the same number; the first to
+    // book takes it, the second the next one. Each keeps its own for the
+    // rest of its showing.
+    const QString shown = CountConsumption::NextBillNo(s.t.db, s.t.clock.today());
+    CountConsumptionRequest a = Request(s, s.f.lin, QStringLiteral("X04"), 1);
+    CountConsumptionRequest b = Request(s, s.f.zhou2, QStringLiteral("X02"), 1);
+    a.billNo.clear();
+    b.billNo.clear();
+    const CountConsumptionResult doneA = CountConsumption(s.t.db).Run(a);
+    const CountConsumptionResult doneB = CountConsumption(s.t.db).Run(b);
+    QCOMPARE(doneA.billNo, shown);
+    QCOMPARE(doneB.billNo, QStringLiteral("202403052"));
+    a.billNo = doneA.billNo;
+    QCOMPARE(CountConsumption(s.t.db).Run(a).billNo, shown);
+    QCOMPARE(s.t.value(QStringLiteral("SELECT GROUP_CONCAT(FBillNo, ' ') FROM "
+                                      "(SELECT FBillNo FROM TblCardCountSale ORDER BY FID)"))
+                 .toString(),
+             shown + QStringLiteral(" 202403052 ") + shown);
+    // What the window is told is what was stored.
+    QCOMPARE(doneA.serviceName, QStringLiteral("洗车"));
+    QCOMPARE(doneA.uses.after, 6);
+    QCOMPARE(CountConsumption::QuestionAfterSale(doneA),
+             QStringLiteral("结算成功！\n单据号：202403051\n计次项目：洗车\n可用次数：6\n\n"
+                            "是否继续消费？"));
 }
 
 void TestCountConsumption::parseUses_data()
@@ -631,12 +733,13 @@ void TestCountConsumption::twoTillsAtOnce()
                 {s.f.lin, s.f.wash2});
     const QString startAt = QString::number(QDateTime::currentMSecsSinceEpoch() + 1500);
     QProcess a, b;
+    int adminId = 0;
     for (QProcess *p : {&a, &b}) {
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setReadChannel(QProcess::StandardOutput);
         p->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--till"), s.t.file(), QString::number(s.f.lin),
-                  QStringLiteral("X04"), startAt});
+                  QStringLiteral("X04"), startAt, QString::number(++adminId)});
     }
     QVERIFY(a.waitForFinished(120000));
     QVERIFY(b.waitForFinished(120000));
@@ -653,6 +756,23 @@ void TestCountConsumption::twoTillsAtOnce()
                  .toInt(),
              50);
     QCOMPARE(Rows(s, QStringLiteral("TblCardCountSale")), 50);
+    // Each bill is one showing of one till's window: never a number both
+    // tills wrote, never more consumptions than a showing books.
+    QSqlQuery bills = s.t.db.exec(
+        QStringLiteral("SELECT FBillNo, COUNT(DISTINCT FAdminID), COUNT(*) FROM TblCardCountSale "
+                       "GROUP BY FBillNo"));
+    int showings = 0;
+    while (bills.next()) {
+        ++showings;
+        QVERIFY2(bills.value(1).toInt() == 1, qPrintable(bills.value(0).toString()));
+        QVERIFY(bills.value(2).toInt() <= ConsumptionsPerShowing);
+    }
+    QVERIFY(showings >= 50 / ConsumptionsPerShowing);
+    QCOMPARE(s.t.value(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSaleHistory h WHERE NOT "
+                                      "EXISTS (SELECT 1 FROM TblCardCountSale s WHERE s.FBillNo = "
+                                      "h.FBillNo AND s.FAdminID = h.FAdminID)"))
+                 .toInt(),
+             0);
 }
 
 void TestCountConsumption::balances()
@@ -778,10 +898,11 @@ void TestCountConsumption::lists()
 static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc == 6 && qstrcmp(argv[1], "--till") == 0)
+    if (argc == 7 && qstrcmp(argv[1], "--till") == 0)
         return RunTill(
             QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toLongLong(),
-            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]).toLongLong());
+            QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]).toLongLong(),
+            QString::fromLocal8Bit(argv[6]).toInt());
     TestCountConsumption test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -18,9 +19,10 @@
 // The count top-up window on a real X display (Xvfb, no window manager),
 // used with the keyboard only: a card that is not on file (the message box
 // closed with Enter), then the right card, Enter, Tab to the item, Down,
-// the count and the amount with Enter between, Tab to 确定 and Enter. The keys must reach the
-// controls the window puts the focus in, also after a message box; the
-// offscreen platform cannot show that.
+// the count and the amount with Enter between, Tab to 确定 and Enter, Enter
+// in the confirmation; then a second customer at once, the item still
+// chosen. The keys must reach the controls the window puts the focus in,
+// also after a message box; the offscreen platform cannot show that.
 
 using namespace TopUpFixture;
 
@@ -32,14 +34,17 @@ using XvfbSession::Type;
 using XvfbSession::WaitFor;
 using XvfbSession::Xdotool;
 
-// Presses Enter in the next message box once it has the keyboard.
-void CloseWithEnter()
+// Presses Enter in the next message box once it has the keyboard; its
+// text goes to `seen` when given.
+void CloseWithEnter(QString *seen = nullptr)
 {
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer] {
+    QObject::connect(timer, &QTimer::timeout, [timer, seen] {
         QWidget *box = QApplication::activeModalWidget();
         if (!box || !box->isActiveWindow())
             return;
+        if (auto *message = qobject_cast<QMessageBox *>(box); message && seen)
+            *seen = message->text();
         Key(QStringLiteral("Return"));
         timer->stop();
         timer->deleteLater();
@@ -86,9 +91,10 @@ int RunOnDisplay(int argc, char *argv[])
         qWarning("Tab did not reach the item list");
         return 1;
     }
-    Key(QStringLiteral("Down"));
+    // The second item, 按摩.
+    Key(QStringLiteral("Down"), 2);
     Key(QStringLiteral("Tab"));
-    if (!WaitFor([&] { return count->hasFocus() && items->currentIndex() == 0; })) {
+    if (!WaitFor([&] { return count->hasFocus() && items->currentIndex() == 1; })) {
         qWarning("the item was not chosen");
         return 1;
     }
@@ -108,16 +114,54 @@ int RunOnDisplay(int argc, char *argv[])
         qWarning("Tab did not reach 确定");
         return 1;
     }
+    // 确定, and Enter closes the confirmation.
+    QString confirmed;
+    CloseWithEnter(&confirmed);
     Key(QStringLiteral("Return"));
-    const auto uses = [&] {
+    const auto uses = [&](qint64 member) {
         return t
             .value(QStringLiteral("SELECT FEnabledCount FROM TblAddCardCount WHERE FUserID = ? "
                                   "AND FServiceID = ?"),
-                   {ids.wang, ids.wash})
+                   {member, ids.massage})
             .toInt();
     };
-    if (!WaitFor([&] { return uses() == 5 && card->hasFocus(); })) {
-        qWarning("the top-up did not go through: %d uses", uses());
+    if (!WaitFor([&] {
+            return uses(ids.wang) == 5 && !QApplication::activeModalWidget() && card->hasFocus();
+        })) {
+        qWarning("the top-up did not go through: %d uses", uses(ids.wang));
+        return 1;
+    }
+    CountTopUpResult stored;
+    stored.uses = {0, 5};
+    if (confirmed != CountTopUp::DoneMessage(QStringLiteral("按摩"), stored)) {
+        qWarning("the confirmation read '%s'", qPrintable(confirmed));
+        return 1;
+    }
+    // At once the next customer: card, Enter, Tab to the item - still
+    // 按摩 - on to the count; Enter from box to box and in the remark.
+    QTest::qWait(200);
+    Type(QStringLiteral("1002"));
+    Key(QStringLiteral("Return"));
+    Key(QStringLiteral("Tab"), 4);
+    if (!WaitFor([&] { return count->hasFocus(); })) {
+        qWarning("Tab did not reach the count box");
+        return 1;
+    }
+    Type(QStringLiteral("2"));
+    Key(QStringLiteral("Return"));
+    Type(QStringLiteral("20"));
+    Key(QStringLiteral("Return"), 2);
+    CloseWithEnter(&confirmed);
+    Key(QStringLiteral("Return"));
+    if (!WaitFor([&] { return uses(ids.li) == 2 && !QApplication::activeModalWidget(); })) {
+        qWarning("the second top-up did not go through: %d uses", uses(ids.li));
+        return 1;
+    }
+    stored.uses = {0, 2};
+    if (items->currentText() != QStringLiteral("按摩") ||
+        confirmed != CountTopUp::DoneMessage(QStringLiteral("按摩"), stored)) {
+        qWarning("after the second top-up: item %s, confirmation '%s'",
+                 qPrintable(items->currentText()), qPrintable(confirmed));
         return 1;
     }
     return 0;
