@@ -10,9 +10,9 @@
 #include "platform/qt/QtPrompter.h"
 #include "platform/qt/QtTranslations.h"
 #include "platform/qt/QtUrlOpener.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 int main(int argc, char *argv[])
 {
@@ -21,14 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(AppInfo::ShortTitle);
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtTranslations();
-    for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-            break;
-        }
-    }
+    UseProgramFont();
 
     Database db;
     Session session;

@@ -60,3 +60,20 @@ inline QStringList GridColumn(DataGridWidget *grid, const QString &title)
         out << grid->value(row, title).toString();
     return out;
 }
+
+// True when the grid was given `least` as its column widths and shows each
+// column at least that wide (wider where a title or value needs it).
+inline bool HasLeastWidths(const DataGridWidget *grid, const QList<int> &least)
+{
+    if (grid->leastColumnWidths() != least) {
+        qWarning() << "least widths" << grid->leastColumnWidths() << "not" << least;
+        return false;
+    }
+    for (int c = 0; c < least.size(); ++c) {
+        if (grid->columnWidth(c) < least[c]) {
+            qWarning() << "column" << c << "is" << grid->columnWidth(c) << "below" << least[c];
+            return false;
+        }
+    }
+    return true;
+}
