@@ -6,7 +6,9 @@
 #include "widgets/FormWidget.h"
 #include "widgets/ScreenFit.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
@@ -85,6 +87,13 @@ int RunOnDisplay(int argc, char *argv[])
         checks.expect(arrow->objectName() != QLatin1String("qt_toolbar_ext_button") ||
                           !arrow->isVisible(),
                       "the tool bar hides buttons behind its arrow");
+    // The menu's 【退出】 too, without the menu bar's arrow.
+    QMenuBar *menu = main.menuBar();
+    const auto *exit = main.findChild<QAction *>(QStringLiteral("MnuExit"));
+    checks.expect(exit && menu->actionGeometry(const_cast<QAction *>(exit)).right() < menu->width(),
+                  "【退出】 lies beyond the menu bar");
+    for (const QToolButton *arrow : menu->findChildren<QToolButton *>())
+        checks.expect(!arrow->isVisible(), "the menu bar hides items behind its arrow");
     main.hide();
     return checks.result();
 }

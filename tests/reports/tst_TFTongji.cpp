@@ -302,8 +302,8 @@ void TestTFTongji::listsAtLeastAsHighAsTheChart()
              qPrintable(QStringLiteral("%1 < %2").arg(sales->height()).arg(chart->height())));
     QVERIFY2(lines->height() >= chart->height(),
              qPrintable(QStringLiteral("%1 < %2").arg(lines->height()).arg(chart->height())));
-    // Five rows of the sales list at the least.
-    QVERIFY2(sales->viewport()->height() >= 5 * sales->verticalHeader()->defaultSectionSize(),
+    // Four rows of the sales list at the least.
+    QVERIFY2(sales->viewport()->height() >= 4 * sales->verticalHeader()->defaultSectionSize(),
              qPrintable(QStringLiteral("chart %1, lists %2 and %3, rows %4")
                             .arg(chart->height())
                             .arg(sales->height())

@@ -86,7 +86,7 @@ void TestSaleForm::sellToMemberEndToEnd()
     QVERIFY(password.ran());
     QCOMPARE(s.label("Label16"), card);
     QCOMPARE(s.label("Label17"), QStringLiteral("张伟"));
-    QCOMPARE(s.label("Label20"), QStringLiteral("300"));
+    QCOMPARE(s.label("Label20"), QStringLiteral("300.00"));
     QCOMPARE(s.label("Label21"), QStringLiteral("45"));
     QVERIFY(s.edit("UserCard")->text().isEmpty());
     // The focus comes back from the closed prompt to the brand list, and
