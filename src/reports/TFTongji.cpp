@@ -141,7 +141,7 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     m_lists->setStretchFactor(0, 0);
     m_lists->setStretchFactor(1, 1);
     m_lists->setStretchFactor(2, 1);
-    m_lists->setSizes({150, 150, 150});
+    m_lists->setSizes({140, 155, 155});
     auto *listsLayout = new QVBoxLayout(lists);
     listsLayout->addWidget(m_lists, 1);
     listsLayout->addLayout(exports);

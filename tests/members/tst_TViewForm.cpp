@@ -368,7 +368,7 @@ void TestViewForm::changeElsewhereShowsAfresh()
     QCOMPARE(label("LUserWork"), QStringLiteral("88.50"));
     emit t->ctx.notices.salesChanged();
     emit t->ctx.notices.memberChanged(int(wang));
-    QCOMPARE(label("LUserWork"), QStringLiteral("50"));
+    QCOMPARE(label("LUserWork"), QStringLiteral("50.00"));
     QCOMPARE(grid("DBGrid1")->rowCount(), 3);
     QCOMPARE(label("LUserCard"), QStringLiteral("1001"));
 }

@@ -124,9 +124,9 @@ void TestSaleForm::sellToMemberEndToEnd()
         QVERIFY(!ok->isEnabled());
         QTest::keyClicks(stored, QStringLiteral("100"));
         QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("edt_RealMoney"))->text(),
-                 QStringLiteral("144.7"));
+                 QStringLiteral("144.70"));
         QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("edt_PayZero"))->text(),
-                 QStringLiteral("0"));
+                 QStringLiteral("0.00"));
         QVERIFY(ok->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
     });
