@@ -1,9 +1,9 @@
 #include "app/AppSetup.h"
 
 #include "platform/qt/QtTranslations.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QLocale>
 
 void SetUpApplication()
@@ -16,12 +16,5 @@ void SetUpApplication()
     // Chinese dates, month names and numbers in Qt's own dialogs (the file
     // chooser's columns), also where the system's locale is C or English.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    for (const char *family : {"WenQuanYi Micro Hei", "Noto Sans CJK SC"}) {
-        if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
-            QFont f(QString::fromLatin1(family));
-            f.setPointSize(10);
-            QApplication::setFont(f);
-            break;
-        }
-    }
+    UseProgramFont();
 }

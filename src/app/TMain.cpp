@@ -121,7 +121,9 @@ QToolButton *TMain::addButton(const QString &name, const QString &caption, const
     button->setIcon(QIcon(TilePicture(40, caption.left(1), color, color)));
     button->setIconSize(QSize(36, 36));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setMinimumSize(62, 66);
+    // Narrow enough for all the buttons, 退出 last, on a 1024 pixel screen;
+    // a caption wider than the least width widens its button.
+    button->setMinimumSize(48, 66);
     button->setAutoRaise(true);
     // The tool bar hides and shows the action that holds the widget.
     QAction *holder = bar->addWidget(button);
@@ -188,6 +190,8 @@ void TMain::buildMenu()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
+    // Items close enough together for all of them, 【退出】 last, at 1024 pixels.
+    bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 3px; }"));
     auto item = [this](const QString &name, const QString &caption, auto slot) {
         QAction *a = addMenuItem(nullptr, name, caption);
         connect(a, &QAction::triggered, this, slot);

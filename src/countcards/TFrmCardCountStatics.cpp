@@ -6,6 +6,7 @@
 #include "widgets/FormWidget.h"
 #include "widgets/GridPanelWidget.h"
 #include "widgets/NavigatorBarWidget.h"
+#include "widgets/ScreenFit.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -90,19 +91,20 @@ TFrmCardCountStatics::TFrmCardCountStatics(AppContext &ctx, QWidget *parent)
     criteriaLayout->addWidget(Criteria);
     criteriaLayout->addLayout(secondRow);
 
-    // 合计: caption and value, one to a row.
+    // 合计: caption and value, the four side by side under the criteria (so
+    // that the window fits a 1024 pixel screen).
     auto *totals = new QGroupBox(QStringLiteral("  合计  "), this);
     totals->setObjectName(QStringLiteral("GroupBox2"));
     auto *totalsLayout = new QGridLayout(totals);
-    int row = 0;
+    int column = 0;
     const auto total = [&](const char *name, const QString &caption) {
         auto *value = new QLabel(totals);
         value->setObjectName(QLatin1String(name));
         value->setMinimumWidth(110);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        totalsLayout->addWidget(new QLabel(caption, totals), row, 0, Qt::AlignRight);
-        totalsLayout->addWidget(value, row, 1);
-        ++row;
+        totalsLayout->addWidget(new QLabel(caption, totals), 0, column, Qt::AlignRight);
+        totalsLayout->addWidget(value, 0, column + 1);
+        column += 2;
         return value;
     };
     lblTotalCardCount = total("lblTotalCardCount", QStringLiteral("总充次金额："));
@@ -124,15 +126,13 @@ TFrmCardCountStatics::TFrmCardCountStatics(AppContext &ctx, QWidget *parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setText(QStringLiteral("导出EXCEL"));
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(criteriaGroup, 1);
-    top->addWidget(totals);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addLayout(top);
+    layout->addWidget(criteriaGroup);
+    layout->addWidget(totals);
     layout->addWidget(caption);
     layout->addWidget(m_panel, 1);
-    setFixedSize(1180, 680);
+    setFixedSize(ScreenFitted(this, QSize(1180, 680)));
 
     setTabOrder(BeginDate, EndDate);
     setTabOrder(EndDate, cbService);

@@ -51,9 +51,9 @@ QString MemberFieldText(const Member &m, MemberField field)
     case MemberField::WholePoints:
         return NumberText(std::nearbyint(m.points));
     case MemberField::Spending:
-        return NumberText(m.spending);
+        return TotalText(m.spending);
     case MemberField::Balance:
-        return NumberText(m.balance.toDouble());
+        return m.balance.toString();
     case MemberField::Birthday:
         return m.birthday;
     case MemberField::Tel:

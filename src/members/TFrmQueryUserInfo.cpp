@@ -33,6 +33,7 @@ TFrmQueryUserInfo::TFrmQueryUserInfo(AppContext &ctx, QWidget *parent)
 
     DBGrid1 = new DataGridWidget(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setColumnWidths({30});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(panel);
@@ -60,10 +61,7 @@ void TFrmQueryUserInfo::showEvent(QShowEvent *event)
 
 void TFrmQueryUserInfo::list(const QuerySource &source)
 {
-    Guarded(m_ctx.prompter, [&] {
-        DBGrid1->setSource(m_ctx.db, source);
-        DBGrid1->setColumnWidth(0, 30);
-    });
+    Guarded(m_ctx.prompter, [&] { DBGrid1->setSource(m_ctx.db, source); });
 }
 
 void TFrmQueryUserInfo::FormShow()

@@ -7,6 +7,7 @@
 #include "members/MemberLedger.h"
 #include "members/TModiMemberInfo.h"
 #include "widgets/DataGridWidget.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -208,7 +209,7 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body, 1);
     layout->addLayout(buttons);
-    resize(1180, 720);
+    resize(ScreenFitted(this, QSize(1180, 720)));
 
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);

@@ -1,9 +1,9 @@
 #include "products/TFrmGoodsQuery.h"
 
-#include "widgets/DataGridWidget.h"
-#include "widgets/FormWidget.h"
 #include "products/HostDatabase.h"
 #include "products/ProductQueries.h"
+#include "widgets/DataGridWidget.h"
+#include "widgets/FormWidget.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -156,9 +156,10 @@ void TFrmGoodsQuery::cb_ProSortChange()
 
 void TFrmGoodsQuery::SetSearchColumns()
 {
-    const int columns = DBGrid1->titles().size();
-    for (int i = 0; i < columns; ++i)
-        DBGrid1->setColumnWidth(i, i == 0 ? (m_mode == QLatin1String("3") ? 60 : 30) : 80);
+    QList<int> widths(DBGrid1->titles().size(), 80);
+    if (!widths.isEmpty())
+        widths[0] = m_mode == QLatin1String("3") ? 60 : 30;
+    DBGrid1->setColumnWidths(widths);
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 

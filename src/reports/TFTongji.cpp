@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 using SalesStatistics::Mode;
@@ -102,13 +103,17 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     lbl_TotalEnabledMoney = total("lbl_TotalEnabledMoney", QStringLiteral("总卡内余额："));
     lbl_TotalReturnMoney = total("lbl_TotalReturnMoney", QStringLiteral("总退货金额："));
 
-    // 明 细: the chart, then the sales (or recharges) over their lines; the
-    // two export buttons share one row under them.
+    // 明 细: the chart, then the sales (or recharges) over their lines, one
+    // over the other in a splitter the operator can drag; the two export
+    // buttons share one row under them.
     auto *lists = new QGroupBox(QStringLiteral(" 明 细 "), this);
     lists->setObjectName(QStringLiteral("GroupBox3"));
+    m_lists = new QSplitter(Qt::Vertical, lists);
+    m_lists->setObjectName(QStringLiteral("splitter"));
+    m_lists->setChildrenCollapsible(false);
     chartView = new StatisticsChartView(lists);
     chartView->setObjectName(QStringLiteral("chartView"));
-    chartView->setFixedHeight(170);
+    chartView->setMinimumHeight(90);
     m_top = new GridPanel(ctx, lists);
     m_top->navigator()->hide();
     DBGrid1 = m_top->grid();
@@ -128,11 +133,18 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     exports->addStretch();
     exports->addWidget(btnExcel);
     exports->addWidget(btnExportDetail);
-    m_lists = new QVBoxLayout(lists);
     m_lists->addWidget(chartView);
-    m_lists->addWidget(m_top, 2);
-    m_lists->addWidget(m_detail, 3);
-    m_lists->addLayout(exports);
+    m_lists->addWidget(m_top);
+    m_lists->addWidget(m_detail);
+    // The lists take the room the window gains or loses; at first each list
+    // is as high as the chart or higher (the proportions hold at any size).
+    m_lists->setStretchFactor(0, 0);
+    m_lists->setStretchFactor(1, 1);
+    m_lists->setStretchFactor(2, 1);
+    m_lists->setSizes({140, 155, 155});
+    auto *listsLayout = new QVBoxLayout(lists);
+    listsLayout->addWidget(m_lists, 1);
+    listsLayout->addLayout(exports);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(criteria);
@@ -253,7 +265,6 @@ void TFTongji::ShowListsFor(Mode mode)
     m_detail->setVisible(sales);
     if (!sales)
         m_detail->grid()->clearRows();
-    m_lists->setStretchFactor(m_top, sales ? 2 : 1);
 }
 
 void TFTongji::DrawChart()

@@ -15,7 +15,7 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QVBoxLayout;
+class QSplitter;
 class StatisticsChartView;
 
 // 销售统计: the sales of a date range (totals, the sales, their lines) or the
@@ -78,7 +78,7 @@ private:
 
     AppContext &m_ctx;
     GridPanel *m_top, *m_detail;
-    QVBoxLayout *m_lists;
+    QSplitter *m_lists;
     // What the figures shown were computed for.
     std::optional<ReportCriteria> m_computed;
     SalesStatistics::Mode m_computedMode = SalesStatistics::Mode::Sales;

@@ -19,6 +19,14 @@ const QString ClosingRule =
     QStringLiteral("- - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - - -");
 const QString EndLine = QStringLiteral("              .\r");
 
+// An amount of the checkout as the receipt prints it: two decimals, whether
+// the operator typed "38" or "5.5". A text that is not a number stays as it is.
+QString AmountFigure(const QString &text)
+{
+    const std::optional<double> value = ParseNumber(text);
+    return value ? TotalText(*value) : text;
+}
+
 // Builds the receipt top to bottom; `at` is the position of the next line.
 class PageWriter
 {
@@ -77,8 +85,8 @@ QString ReceiptLayout::valueLine(const ReceiptDetail &detail)
     const double amount = detail.salePrice * double(quantity);
     return detail.proSortId.trimmed() + add0(8, detail.saleDetailId) +
            QString(7, QLatin1Char(' ')) + addKongge(5, NumberText(detail.quantity)) +
-           QString(4, QLatin1Char(' ')) + addKongge(12, NumberText(detail.salePrice)) +
-           QString(5, QLatin1Char(' ')) + addKongge(12, NumberText(amount));
+           QString(4, QLatin1Char(' ')) + addKongge(12, TotalText(detail.salePrice)) +
+           QString(5, QLatin1Char(' ')) + addKongge(12, TotalText(amount));
 }
 
 QString ReceiptLayout::timeText(const QDateTime &at)
@@ -115,13 +123,14 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
     }
     w.put(y, lead + ClosingRule);
     w.put(y + 30, lead + QStringLiteral("总价格") +
-                      addKongge(50, QStringLiteral("RMB ") + inputs.figures.total));
+                      addKongge(50, QStringLiteral("RMB ") + AmountFigure(inputs.figures.total)));
 
     int next;
     if (member) {
-        w.put(y + 60, QStringLiteral("现金") + addKongge(49, inputs.figures.cash));
-        w.put(y + 90, QStringLiteral("储值") + addKongge(49, inputs.figures.storedValue));
-        w.put(y + 120, QStringLiteral("找零") + addKongge(49, inputs.figures.change));
+        w.put(y + 60, QStringLiteral("现金") + addKongge(49, AmountFigure(inputs.figures.cash)));
+        w.put(y + 90,
+              QStringLiteral("储值") + addKongge(49, AmountFigure(inputs.figures.storedValue)));
+        w.put(y + 120, QStringLiteral("找零") + addKongge(49, AmountFigure(inputs.figures.change)));
         next = y + 150;
         if (sale.jifenAll) {
             w.put(next, QStringLiteral("积分") + addKongge(49, NumberText(*sale.jifenAll)));

@@ -7,6 +7,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 
 QString ValueTextDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
@@ -74,6 +75,7 @@ void DataGridWidget::setSource(Database &db, const QuerySource &source)
         m_connection = std::move(fresh);
     m_model->setReader(std::move(reader));
     m_source = wanted;
+    fitColumns();
     if (m_model->rowCount() > 0)
         selectRow(0);
 }
@@ -141,6 +143,42 @@ QStringList DataGridWidget::titles() const
 
 void DataGridWidget::setColumnWidths(const QList<int> &widths)
 {
-    for (int i = 0; i < widths.size(); ++i)
-        setColumnWidth(i, widths[i]);
+    m_leastWidths = widths;
+    fitColumns();
+}
+
+int DataGridWidget::textRoom(int width) const
+{
+    // The item delegate keeps the focus frame's margin and one pixel on
+    // either side of the text; the grid line takes one more.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return width - 2 * margin - 1;
+}
+
+void DataGridWidget::fitColumns()
+{
+    // Only the rows read so far (the first page after a select) are
+    // measured: the cost stays that of one page whatever the list's length.
+    const QFontMetrics metrics(font());
+    const RowColumns &rows = m_model->rows();
+    const int rowsRead = std::min(m_model->rowCount(), int(RowTableModel::PageRows));
+    const int slack = width() - textRoom(width()) + 2; // rounding of the text's advance
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int least =
+            c < m_leastWidths.size() ? m_leastWidths[c] : horizontalHeader()->defaultSectionSize();
+        if (least <= 0) {
+            setColumnWidth(c, least);
+            continue;
+        }
+        int widest = 0;
+        for (int r = 0; r < rowsRead; ++r) {
+            const QString text = ValueText(rows.value(r, c));
+            if (!text.isEmpty())
+                widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        const int values = std::min(widest, int(FittedValueWidth)) + slack;
+        setColumnWidth(c, std::max({least, values, horizontalHeader()->sectionSizeHint(c)}));
+    }
 }

@@ -55,8 +55,20 @@ public:
     QVariant value(int row, const QString &title) const;
     int columnOf(const QString &title) const;
     QStringList titles() const;
-    // Column widths in pixels, from the first column on.
+    // The least width of each column in pixels, from the first column on
+    // (a column not named keeps the header's default width as its least),
+    // kept for every select shown afterwards. The columns are fitted now.
     void setColumnWidths(const QList<int> &widths);
+    QList<int> leastColumnWidths() const { return m_leastWidths; }
+    // Widens each shown column to what its title and the widest value of
+    // the rows read so far need in the grid's font (a value wider than
+    // FittedValueWidth is cut rather than widening its column further);
+    // never narrower than its least width. Runs after every select shown.
+    void fitColumns();
+    static constexpr int FittedValueWidth = 360;
+    // The room a cell's text has in a column `width` pixels wide: the
+    // width less the item's text margins and the grid line.
+    int textRoom(int width) const;
 
     RowTableModel *rowModel() const { return m_model; }
 
@@ -70,4 +82,5 @@ private:
     RowTableModel *m_model;
     std::unique_ptr<ReadConnection> m_connection;
     QuerySource m_source;
+    QList<int> m_leastWidths;
 };

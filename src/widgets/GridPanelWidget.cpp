@@ -34,18 +34,12 @@ GridPanel::GridPanel(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(
 
 bool GridPanel::setSource(const QuerySource &source)
 {
-    return Guarded(m_ctx.prompter, [&] {
-        m_grid->setSource(m_ctx.db, source);
-        m_grid->setColumnWidths(m_widths);
-    });
+    return Guarded(m_ctx.prompter, [&] { m_grid->setSource(m_ctx.db, source); });
 }
 
 bool GridPanel::refresh()
 {
-    return Guarded(m_ctx.prompter, [&] {
-        m_grid->refresh(m_ctx.db);
-        m_grid->setColumnWidths(m_widths);
-    });
+    return Guarded(m_ctx.prompter, [&] { m_grid->refresh(m_ctx.db); });
 }
 
 void GridPanel::setColumnWidths(const QList<int> &widths)

@@ -22,9 +22,10 @@ std::optional<Money> AmountOf(const QLineEdit *field)
     return Money::parse(field->text());
 }
 
+// A computed amount as the dialog shows it: two decimals, as 应收金额.
 QString AmountText(Money m)
 {
-    return NumberText(m.toDouble());
+    return m.toString();
 }
 
 } // namespace
@@ -89,10 +90,12 @@ void PaymentEntry::Start(Money due, const QString &dueText, Money balance,
     const QSignalBlocker b1(edt_Cash), b2(edt_Card);
     edt_PayMoney->setText(dueText);
     edt_PayMoney->setReadOnly(true);
-    for (QLineEdit *field : {edt_Cash, edt_Card, edt_RealMoney, edt_PayZero}) {
+    for (QLineEdit *field : {edt_Cash, edt_Card}) {
         field->setText(QStringLiteral("0"));
         field->selectAll();
     }
+    for (QLineEdit *field : {edt_RealMoney, edt_PayZero})
+        field->setText(AmountText(Money()));
     edt_RealMoney->setReadOnly(true);
     edt_PayMoney->setStyleSheet(QStringLiteral("color: red"));
     edt_Cash->setStyleSheet(QStringLiteral("color: green"));
@@ -178,8 +181,8 @@ void PaymentEntry::edt_CashChange()
 {
     if (edt_Cash->text().trimmed().isEmpty()) {
         edt_Cash->setText(QStringLiteral("0"));
-        edt_RealMoney->setText(QStringLiteral("0"));
-        edt_PayZero->setText(QStringLiteral("0"));
+        edt_RealMoney->setText(AmountText(Money()));
+        edt_PayZero->setText(AmountText(Money()));
         edt_Cash->selectAll();
         return;
     }
@@ -192,8 +195,8 @@ void PaymentEntry::edt_CardChange()
 {
     if (edt_Card->text().trimmed().isEmpty()) {
         edt_Card->setText(QStringLiteral("0"));
-        edt_RealMoney->setText(QStringLiteral("0"));
-        edt_PayZero->setText(QStringLiteral("0"));
+        edt_RealMoney->setText(AmountText(Money()));
+        edt_PayZero->setText(AmountText(Money()));
         edt_Cash->selectAll();
     } else if ((!Recompute() || !Covered()) && m_confirm) {
         m_confirm->setEnabled(false);

@@ -103,7 +103,7 @@ private:
     {
         QList<int> out;
         for (int c = 0; c < n; ++c)
-            out << g->columnWidth(c);
+            out << LeastWidthHeld(g, c);
         return out;
     }
 

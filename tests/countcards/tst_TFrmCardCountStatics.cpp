@@ -84,7 +84,7 @@ private:
     {
         QList<int> out;
         for (int i = 0; i < grid()->model()->columnCount(); ++i)
-            out << grid()->columnWidth(i);
+            out << LeastWidthHeld(grid(), i);
         return out;
     }
 

@@ -212,10 +212,10 @@ void TestTFrmCountCardSale::loadMember()
     QVERIFY(form->member());
     QCOMPARE(form->member()->id, f->lin);
     const QList<std::pair<const char *, QString>> shown = {
-        {"lbl_CardNo", "2001"},       {"lbl_Name", "林小雨"},    {"lbl_Gender", "女"},
-        {"lbl_JiFen", "12.5"},        {"lbl_SalePrice", "300"},  {"lbl_ChuZhiJinE", "88"},
-        {"lbl_Job", "教师"},          {"lbl_Mobi", "0571-1234"}, {"lbl_Tel", "13800000000"},
-        {"lbl_Address", "中山路1号"}, {"lbl_Memo", "老顾客"},    {"lblLikeColor", "微辣"},
+        {"lbl_CardNo", "2001"},       {"lbl_Name", "林小雨"},      {"lbl_Gender", "女"},
+        {"lbl_JiFen", "12.5"},        {"lbl_SalePrice", "300.00"}, {"lbl_ChuZhiJinE", "88.00"},
+        {"lbl_Job", "教师"},          {"lbl_Mobi", "0571-1234"},   {"lbl_Tel", "13800000000"},
+        {"lbl_Address", "中山路1号"}, {"lbl_Memo", "老顾客"},      {"lblLikeColor", "微辣"},
         {"lblYaoWei", "微辣 2"},      {"lblSize", "微辣 3"}};
     for (const auto &[name, text] : shown)
         QCOMPARE(label(name), text);
@@ -226,7 +226,7 @@ void TestTFrmCountCardSale::loadMember()
     QCOMPARE(GridColumn(grid(), QStringLiteral("可用次数")),
              (QStringList{"3", "0", "5", "7", "2"}));
     for (int c = 0; c < 9; ++c)
-        QCOMPARE(grid()->columnWidth(c), 80);
+        QVERIFY(HasLeastWidth(grid(), c, 80));
     QVERIFY(grid()->isColumnHidden(grid()->columnOf(QStringLiteral("FServiceID"))));
 }
 

@@ -69,7 +69,7 @@ private:
         QList<int> out;
         for (int i = 0; i < g->model()->columnCount(); ++i) {
             if (!g->isColumnHidden(i))
-                out << g->columnWidth(i);
+                out << LeastWidthHeld(g, i);
         }
         return out;
     }

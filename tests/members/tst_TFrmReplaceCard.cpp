@@ -168,7 +168,7 @@ void TestTFrmReplaceCard::replacesWithNumberAndEnter()
     });
     QTest::mouseClick(FindControl<QPushButton>(list.get(), "BtnReplaceCard"), Qt::LeftButton);
 
-    QCOMPARE(shown, QStringList({"1002", "李秀英", "88.5", "120"}));
+    QCOMPARE(shown, QStringList({"1002", "李秀英", "88.50", "120"}));
     QVERIFY(!passwordBoxes);
     QCOMPARE(t->prompter.messages, QStringList{QStringLiteral("补卡成功！新卡号：88020001")});
     QVERIFY(!list->replaceDialog()->isVisible());

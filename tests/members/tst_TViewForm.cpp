@@ -183,8 +183,8 @@ void TestViewForm::cardSearchShowsMemberAndSales()
     QCOMPARE(label("LUserName"), QStringLiteral("王建国"));
     QCOMPARE(label("LUserSex"), QStringLiteral("女"));
     QCOMPARE(label("LUserNum"), QStringLiteral("120"));
-    QCOMPARE(label("LUserMoneyAll"), QStringLiteral("75"));
-    QCOMPARE(label("LUserWork"), QStringLiteral("88.5"));
+    QCOMPARE(label("LUserMoneyAll"), QStringLiteral("75.00"));
+    QCOMPARE(label("LUserWork"), QStringLiteral("88.50"));
     QCOMPARE(label("LUserBrithday"), QStringLiteral("1980-2-29"));
     QCOMPARE(label("LUserSize"), QStringLiteral("鱼香肉丝"));
     QCOMPARE(label("lblUserDate"), QStringLiteral("2025-12-31"));
@@ -360,16 +360,16 @@ void TestViewForm::exportOptionFollowsShownMember()
 void TestViewForm::changeElsewhereShowsAfresh()
 {
     searchCard(QStringLiteral("1001"));
-    QCOMPARE(label("LUserWork"), QStringLiteral("88.5"));
+    QCOMPARE(label("LUserWork"), QStringLiteral("88.50"));
     QCOMPARE(grid("DBGrid1")->rowCount(), 2);
     // A sale at a till: the balance drops and a sale appears.
     t->db.exec(QStringLiteral("UPDATE User_Info SET User_ChuZhi = 50 WHERE User_ID = ?"), {wang});
     addSale(t->db, wang, QStringLiteral("2024-03-05 09:00:00"), {{38.5, 1}});
     emit t->ctx.notices.memberChanged(int(zhang)); // another member: nothing to show
-    QCOMPARE(label("LUserWork"), QStringLiteral("88.5"));
+    QCOMPARE(label("LUserWork"), QStringLiteral("88.50"));
     emit t->ctx.notices.salesChanged();
     emit t->ctx.notices.memberChanged(int(wang));
-    QCOMPARE(label("LUserWork"), QStringLiteral("50"));
+    QCOMPARE(label("LUserWork"), QStringLiteral("50.00"));
     QCOMPARE(grid("DBGrid1")->rowCount(), 3);
     QCOMPARE(label("LUserCard"), QStringLiteral("1001"));
 }

@@ -256,7 +256,7 @@ void TestReplacedCard::newCardFindsEverythingBookedBefore()
     const Shown now = ShownFor(t->db, NewCard);
     QCOMPARE(now.memberId, Li);
     QCOMPARE(now.balance, old.balance);
-    QCOMPARE(now.balance, QStringLiteral("1200"));
+    QCOMPARE(now.balance, QStringLiteral("1200.00"));
     QCOMPARE(now.points, old.points);
     QCOMPARE(now.bill.lines, old.bill.lines);
     QCOMPARE(now.bill.amount, old.bill.amount);

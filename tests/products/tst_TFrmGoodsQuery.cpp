@@ -251,13 +251,13 @@ void TestTFrmGoodsQuery::columnsOfTheMode()
     pick(dialog, [&] {
         QCOMPARE(dialog.windowTitle(), QStringLiteral("产品搜索"));
         QCOMPARE(dialog.DBGrid1->titles(), titles);
-        QCOMPARE(dialog.DBGrid1->columnWidth(0), firstWidth);
+        QVERIFY(HasLeastWidth(dialog.DBGrid1, 0, firstWidth));
         for (int i = 1; i < titles.size(); ++i)
-            QCOMPARE(dialog.DBGrid1->columnWidth(i), 80);
+            QVERIFY(HasLeastWidth(dialog.DBGrid1, i, 80));
         QCOMPARE(dialog.DBGrid1->horizontalHeader()->defaultAlignment(), Qt::AlignCenter);
         // A filter keeps the columns.
         TypeText(dialog.edt_ProCard, "x");
-        QCOMPARE(dialog.DBGrid1->columnWidth(0), firstWidth);
+        QVERIFY(HasLeastWidth(dialog.DBGrid1, 0, firstWidth));
     });
 }
 

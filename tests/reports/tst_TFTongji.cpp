@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QtTest>
 
 namespace
@@ -80,14 +81,6 @@ void Show(TFTongji &form)
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 }
 
-QList<int> Widths(DataGridWidget *grid)
-{
-    QList<int> out;
-    for (int i = 0; i < grid->model()->columnCount(); ++i)
-        out << grid->columnWidth(i);
-    return out;
-}
-
 struct Shop : TestDatabase {
     Shop()
     {
@@ -107,6 +100,7 @@ private slots:
     void criteriaChosen();
     void modeSwitch();
     void chartFollowsTheCheckBox();
+    void listsAtLeastAsHighAsTheChart();
     void exportsWriteEachGrid();
     void anotherTillWritesWhileListsAreOpen();
     void keyboardOnly();
@@ -155,8 +149,8 @@ void TestTFTongji::opensOnTodaysFigures()
     QVERIFY(lines->isVisible());
     QCOMPARE(GridColumn(sales, "序号"), (QStringList{"3", "1"}));
     QCOMPARE(GridColumn(lines, "序号"), (QStringList{"5", "2", "1"}));
-    QCOMPARE(Widths(sales), (QList<int>{30, 80, 80, 80, 80, 80, 80, 120, 120, 80, 80}));
-    QCOMPARE(Widths(lines), (QList<int>{30, 80, 80, 80, 80, 80, 80, 80, 120, 80, 80, 80, 80}));
+    QVERIFY(HasLeastWidths(sales, {30, 80, 80, 80, 80, 80, 80, 120, 120, 80, 80}));
+    QVERIFY(HasLeastWidths(lines, {30, 80, 80, 80, 80, 80, 80, 80, 120, 80, 80, 80, 80}));
     QCOMPARE(sales->horizontalHeader()->defaultAlignment() & Qt::AlignHCenter, Qt::AlignHCenter);
     QVERIFY(t.prompter.messages.isEmpty());
 }
@@ -242,7 +236,7 @@ void TestTFTongji::modeSwitch()
     QCOMPARE(recharges->titles(), (QStringList{"单据号", "卡号", "姓名", "充值金额", "充值前金额",
                                                "充值后金额", "充值日期", "门店", "操作人"}));
     QCOMPARE(GridColumn(recharges, "单据号"), (QStringList{"R2", "R1"}));
-    QCOMPARE(Widths(recharges), (QList<int>{80, 80, 80, 80, 80, 80, 120, 80, 80}));
+    QVERIFY(HasLeastWidths(recharges, {80, 80, 80, 80, 80, 80, 120, 80, 80}));
     QCOMPARE(form.chartView->shown().series, QStringList{"充值金额"});
 
     // Back to the sales: the detail button is back at once, the line list
@@ -286,6 +280,47 @@ void TestTFTongji::chartFollowsTheCheckBox()
     QVERIFY(chart->isVisible());
     QCOMPARE(chart->shown().step, SalesStatistics::Step::Month);
     QCOMPARE(chart->shown().periods.size(), 3);
+    QVERIFY(t.prompter.messages.isEmpty());
+}
+
+// The chart leaves the lists room for more than a few rows: each list
+// shown is as high as the chart or higher, in either mode, and the chart's
+// share can be dragged.
+void TestTFTongji::listsAtLeastAsHighAsTheChart()
+{
+    Shop t;
+    TFTongji form(t.ctx);
+    Show(form);
+    Driver d(form);
+    d.days(QDate(2024, 3, 3), QDate(2024, 3, 6));
+    d.count();
+    auto *chart = d.get<StatisticsChartView>("chartView");
+    QVERIFY(chart->isVisible());
+    DataGridWidget *sales = d.grid("DBGrid1");
+    DataGridWidget *lines = d.grid("DBGrid2");
+    QVERIFY(lines->isVisible());
+    QVERIFY2(sales->height() >= chart->height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(sales->height()).arg(chart->height())));
+    QVERIFY2(lines->height() >= chart->height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(lines->height()).arg(chart->height())));
+    // Four rows of the sales list at the least.
+    QVERIFY2(sales->viewport()->height() >= 4 * sales->verticalHeader()->defaultSectionSize(),
+             qPrintable(QStringLiteral("chart %1, lists %2 and %3, rows %4")
+                            .arg(chart->height())
+                            .arg(sales->height())
+                            .arg(lines->height())
+                            .arg(sales->viewport()->height())));
+
+    QTest::mouseClick(d.get<QRadioButton>("rbAddQuery"), Qt::LeftButton);
+    d.count();
+    QVERIFY(!lines->isVisible());
+    QTRY_VERIFY2(sales->height() >= 2 * chart->height(),
+                 qPrintable(QStringLiteral("%1 %2").arg(sales->height()).arg(chart->height())));
+
+    auto *splitter = d.get<QSplitter>("splitter");
+    QCOMPARE(splitter->widget(0), chart);
+    splitter->setSizes({400, 100, 100});
+    QTRY_VERIFY(chart->height() > sales->height());
     QVERIFY(t.prompter.messages.isEmpty());
 }
 

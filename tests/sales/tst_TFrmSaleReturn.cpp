@@ -100,7 +100,7 @@ void TestTFrmSaleReturn::lookup()
     if (message.isEmpty()) {
         QVERIFY(t->prompter.messages.isEmpty());
         QCOMPARE(label("lbl_CardNo"), QStringLiteral("8001"));
-        QCOMPARE(label("lbl_ChuZhiJinE"), QStringLiteral("500"));
+        QCOMPARE(label("lbl_ChuZhiJinE"), QStringLiteral("500.00"));
         QCOMPARE(grid()->rowCount(), 2);
         QCOMPARE(grid()->titles().size(), 13);
         QCOMPARE(grid()->columnWidth(3), 100);
@@ -142,7 +142,7 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
     QCOMPARE(t->prompter.messages, (QStringList{"确实需要退货吗?", "退货成功!"}));
     // Looked up again: the line has left the list, the member shows the refund.
     QCOMPARE(grid()->rowCount(), 1);
-    QCOMPARE(label("lbl_ChuZhiJinE"), QStringLiteral("560"));
+    QCOMPARE(label("lbl_ChuZhiJinE"), QStringLiteral("560.00"));
     QCOMPARE(label("lbl_JiFen"), QStringLiteral("94"));
 }
 

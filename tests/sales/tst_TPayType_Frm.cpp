@@ -109,21 +109,28 @@ void TestPayTypeFrm::receivedAndChange_data()
     QTest::addColumn<QString>("received");
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("okEnabled");
+    // What the operator types stays as typed; the amounts computed show two
+    // decimals, as the amount due does.
     QTest::newRow("cash 100") << "0"
                               << "100"
                               << ""
-                              << "100"
-                              << "40.3" << true;
+                              << "100.00"
+                              << "40.30" << true;
     QTest::newRow("split exactly") << "30"
                                    << "29.7"
                                    << "30"
-                                   << "59.7"
-                                   << "0" << true;
+                                   << "59.70"
+                                   << "0.00" << true;
     QTest::newRow("cash short") << "500"
                                 << "20"
                                 << ""
-                                << "20"
-                                << "-39.7" << false;
+                                << "20.00"
+                                << "-39.70" << false;
+    QTest::newRow("one decimal short") << "0"
+                                       << "5.5"
+                                       << ""
+                                       << "5.50"
+                                       << "-54.20" << false;
     QTest::newRow("second point ignored") << "0"
                                           << "59.7.1"
                                           << ""
@@ -132,8 +139,13 @@ void TestPayTypeFrm::receivedAndChange_data()
     QTest::newRow("letters ignored") << "0"
                                      << "6a0"
                                      << ""
-                                     << "60"
-                                     << "0.3" << true;
+                                     << "60.00"
+                                     << "0.30" << true;
+    QTest::newRow("largest cash") << "0"
+                                  << "999999.99"
+                                  << ""
+                                  << "999999.99"
+                                  << "999940.29" << true;
 }
 
 void TestPayTypeFrm::receivedAndChange()
@@ -153,9 +165,12 @@ void TestPayTypeFrm::receivedAndChange()
         QVERIFY(f.due->isReadOnly());
         QVERIFY(f.received->isReadOnly());
         QCOMPARE(f.cash->text(), QStringLiteral("0"));
-        QCOMPARE(f.change->text(), QStringLiteral("0"));
+        QCOMPARE(f.received->text(), QStringLiteral("0.00"));
+        QCOMPARE(f.change->text(), QStringLiteral("0.00"));
         QVERIFY(!f.ok->isEnabled());
         QTest::keyClicks(f.cash, cash);
+        if (!cash.contains(QLatin1Char('a')) && cash.count(QLatin1Char('.')) < 2)
+            QCOMPARE(f.cash->text(), cash); // kept as typed
         if (!card.isEmpty())
             QTest::keyClicks(f.card, card);
         QCOMPARE(f.received->text(), received);
@@ -360,7 +375,7 @@ void TestPayTypeFrm::paysAndPrints()
     WhenModal<TPayType_Frm> drive([&](TPayType_Frm *d) {
         const Fields f = FieldsOf(d);
         QTest::keyClicks(f.cash, QStringLiteral("100"));
-        QCOMPARE(f.change->text(), QStringLiteral("40.3"));
+        QCOMPARE(f.change->text(), QStringLiteral("40.30"));
         QTest::mouseClick(f.ok, Qt::LeftButton);
     });
     const std::optional<qint64> saleId =
@@ -389,9 +404,9 @@ void TestPayTypeFrm::paysAndPrints()
             texts << line.text;
         const QString all = texts.join(QLatin1Char('\n'));
         QVERIFY2(all.contains(QStringLiteral("会员卡：1001")), qPrintable(all));
-        QVERIFY2(all.contains(QRegularExpression(QStringLiteral("现金 +100(\n|$)"))),
+        QVERIFY2(all.contains(QRegularExpression(QStringLiteral("现金 +100.00(\n|$)"))),
                  qPrintable(all));
-        QVERIFY2(all.contains(QRegularExpression(QStringLiteral("找零 +40.3(\n|$)"))),
+        QVERIFY2(all.contains(QRegularExpression(QStringLiteral("找零 +40.30(\n|$)"))),
                  qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("RMB 59.70")), qPrintable(all));
     }

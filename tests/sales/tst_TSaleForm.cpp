@@ -87,7 +87,7 @@ void TestSaleForm::sellToMemberEndToEnd()
     QVERIFY(password.ran());
     QCOMPARE(s.label("Label16"), card);
     QCOMPARE(s.label("Label17"), QStringLiteral("张伟"));
-    QCOMPARE(s.label("Label20"), QStringLiteral("300"));
+    QCOMPARE(s.label("Label20"), QStringLiteral("300.00"));
     QCOMPARE(s.label("Label21"), QStringLiteral("45"));
     QVERIFY(s.edit("UserCard")->text().isEmpty());
     // The focus comes back from the closed prompt to the brand list, and
@@ -125,9 +125,9 @@ void TestSaleForm::sellToMemberEndToEnd()
         QVERIFY(!ok->isEnabled());
         QTest::keyClicks(stored, QStringLiteral("100"));
         QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("edt_RealMoney"))->text(),
-                 QStringLiteral("144.7"));
+                 QStringLiteral("144.70"));
         QCOMPARE(d->findChild<QLineEdit *>(QStringLiteral("edt_PayZero"))->text(),
-                 QStringLiteral("0"));
+                 QStringLiteral("0.00"));
         QVERIFY(ok->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
     });

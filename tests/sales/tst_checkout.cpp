@@ -130,7 +130,7 @@ void TestCheckout::cardCheck()
         QCOMPARE(r.member->id, MemberId(t, QStringLiteral("1001")));
         QCOMPARE(r.member->name, QStringLiteral("王建国"));
         QCOMPARE(r.member->balance, Money::fromUnits(500 * 10000));
-        QCOMPARE(MemberFieldText(*r.member, MemberField::Balance), QStringLiteral("500"));
+        QCOMPARE(MemberFieldText(*r.member, MemberField::Balance), QStringLiteral("500.00"));
         QCOMPARE(r.member->points, 120.0);
     } else {
         QVERIFY(r.refusal);

@@ -58,7 +58,7 @@ const QString Closing =
 const QString Value57 = QStringLiteral("200000057") + blanks(7) + blanks(3) + "3" + blanks(4) +
                         blanks(2) + "17.91" + blanks(5) + blanks(2) + "53.73";
 const QString Value58 = QStringLiteral("300000058") + blanks(7) + blanks(3) + "2" + blanks(4) +
-                        blanks(6) + "4.5" + blanks(5) + blanks(10) + "9";
+                        blanks(4) + "4.50" + blanks(5) + blanks(4) + "9.00";
 
 } // namespace
 
@@ -83,6 +83,8 @@ private slots:
     void copiesAndPaper_data();
     void copiesAndPaper();
     void storedFigures();
+    void amountsWithTwoDecimals_data();
+    void amountsWithTwoDecimals();
 };
 
 void TestReceiptLayout::add0_data()
@@ -147,14 +149,14 @@ void TestReceiptLayout::detailLines_data()
     QTest::newRow("remark in brackets")
         << " 青岛啤酒 "
         << " 冰 " << 2.0 << 4.5 << "青岛啤酒  (冰)"
-        << QStringLiteral("200000057") + blanks(7) + blanks(3) + "2" + blanks(4) + blanks(6) +
-               "4.5" + blanks(5) + blanks(10) + "9";
-    // 0.1 × 3 is 0.30000000000000004 in binary: the amount is written with 15 digits.
-    QTest::newRow("amount shortest text")
+        << QStringLiteral("200000057") + blanks(7) + blanks(3) + "2" + blanks(4) + blanks(4) +
+               "4.50" + blanks(5) + blanks(4) + "9.00";
+    // 0.1 × 3 is 0.30000000000000004 in binary: the amount is rounded to cents.
+    QTest::newRow("amount in cents")
         << "茶"
         << "" << 3.0 << 0.1 << "茶"
-        << QStringLiteral("200000057") + blanks(7) + blanks(3) + "3" + blanks(4) + blanks(6) +
-               "0.1" + blanks(5) + blanks(6) + "0.3";
+        << QStringLiteral("200000057") + blanks(7) + blanks(3) + "3" + blanks(4) + blanks(4) +
+               "0.10" + blanks(5) + blanks(4) + "0.30";
 }
 
 void TestReceiptLayout::detailLines()
@@ -201,8 +203,8 @@ void TestReceiptLayout::memberSaleReceipt()
         {308, Value58},
         {338, Closing},
         {368, "总价格" + blanks(32) + "RMB 62.73"},
-        {398, "现金" + blanks(43) + "100"},
-        {428, "储值" + blanks(47) + "0"},
+        {398, "现金" + blanks(37) + "100.00"},
+        {428, "储值" + blanks(41) + "0.00"},
         {458, "找零" + blanks(39) + "37.27"},
         {488, "积分" + blanks(45) + "12"},
         {518, "总积分" + blanks(35) + "132.5"},
@@ -406,6 +408,68 @@ void TestReceiptLayout::storedFigures()
     QCOMPARE(f.cash, QStringLiteral("29.70"));
     QCOMPARE(f.storedValue, QStringLiteral("30.00"));
     QCOMPARE(f.change, QStringLiteral("0"));
+}
+
+void TestReceiptLayout::amountsWithTwoDecimals_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("typed");  // the checkout's figure, as typed or computed
+    QTest::addColumn<QString>("shown");  // the price and figures as printed
+    QTest::addColumn<QString>("amount"); // two of the price
+    QTest::newRow("whole yuan") << 38.0 << "38"
+                                << "38.00"
+                                << "76.00";
+    QTest::newRow("one decimal") << 5.5 << "5.5"
+                                 << "5.50"
+                                 << "11.00";
+    QTest::newRow("one decimal, tens") << 31.5 << "31.5"
+                                       << "31.50"
+                                       << "63.00";
+    QTest::newRow("nothing") << 0.0 << "0"
+                             << "0.00"
+                             << "0.00";
+    QTest::newRow("largest shop amount") << 999999.99 << "999999.99"
+                                         << "999999.99"
+                                         << "1999999.98";
+    QTest::newRow("return") << -5.5 << "-5.5"
+                            << "-5.50"
+                            << "-11.00";
+    QTest::newRow("third decimal rounds") << 2.345 << "2.345"
+                                          << "2.35"
+                                          << "4.69";
+}
+
+// Every amount of a receipt has two decimals, whatever the operator typed;
+// quantities and points stay as they are.
+void TestReceiptLayout::amountsWithTwoDecimals()
+{
+    QFETCH(double, price);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, amount);
+    static const QRegularExpression twoDecimals(QStringLiteral("^-?\\d+\\.\\d\\d$"));
+    QVERIFY(twoDecimals.match(shown).hasMatch());
+    ReceiptSale sale = exampleSale();
+    sale.details = {ReceiptDetail{57, QStringLiteral("2"), QStringLiteral("茶"), {}, 2, price}};
+    ReceiptInputs in = exampleInputs();
+    in.figures = {QStringLiteral("8001"), typed, typed, typed, typed};
+    for (const ReceiptPaper paper : {ReceiptPaper::Mm58, ReceiptPaper::Mm80}) {
+        const ReceiptPage page = ReceiptLayout::lines(ReceiptKind::MemberSale, paper, sale, in);
+        QHash<QString, QString> last; // the last word of each line, by its first word
+        for (const ReceiptLine &l : page.lines) {
+            const QStringList words = l.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() > 1)
+                last.insert(words.first(), words.last());
+        }
+        for (const char *caption : {"总价格", "现金", "储值", "找零"})
+            QCOMPARE(last.value(QString::fromUtf8(caption)), shown);
+        QCOMPARE(last.value(QStringLiteral("200000057")), amount);
+        const QStringList value =
+            ReceiptLayout::valueLine(sale.details[0]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QCOMPARE(value, (QStringList{"200000057", "2", shown, amount}));
+        QCOMPARE(last.value(QStringLiteral("积分")), QStringLiteral("12"));
+        QCOMPARE(last.value(QStringLiteral("总积分")), QStringLiteral("132.5"));
+    }
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestReceiptLayout)

@@ -143,8 +143,8 @@ void TestReceiptPrinter::figuresOnTheReceipt()
     QVERIFY(PrintSaleReceipt(t.ctx, sale, 1, Paid));
     const ReceiptPage &typed = out.pages.last();
     QCOMPARE(lineText(typed, "会员卡"), QStringLiteral("会员卡：8001        收银员：007"));
-    QCOMPARE(lineText(typed, "现金"), QStringLiteral("现金") + QString(45, ' ') + "30");
-    QCOMPARE(lineText(typed, "找零"), QStringLiteral("找零") + QString(43, ' ') + "0.3");
+    QCOMPARE(lineText(typed, "现金"), QStringLiteral("现金") + QString(39, ' ') + "30.00");
+    QCOMPARE(lineText(typed, "找零"), QStringLiteral("找零") + QString(41, ' ') + "0.30");
     QCOMPARE(lineText(typed, "时间"), QStringLiteral("时间：2024/3/5 9:07:02"));
     QCOMPARE(typed.lines[1].text, QStringLiteral("百纳餐厅"));
 

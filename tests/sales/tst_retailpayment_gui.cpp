@@ -107,7 +107,7 @@ void TestRetailPayment::receipts()
         if (third)
             QVERIFY(LineStarting(page, "现金").isEmpty());
         else
-            QVERIFY(LineStarting(page, "现金").endsWith("50"));
+            QVERIFY(LineStarting(page, "现金").endsWith(" 50.00"));
     }
 }
 

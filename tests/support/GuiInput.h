@@ -60,3 +60,43 @@ inline QStringList GridColumn(DataGridWidget *grid, const QString &title)
         out << grid->value(row, title).toString();
     return out;
 }
+
+// True when the grid was given `least` as its column widths and shows each
+// column at least that wide (wider where a title or value needs it).
+inline bool HasLeastWidths(const DataGridWidget *grid, const QList<int> &least)
+{
+    if (grid->leastColumnWidths() != least) {
+        qWarning() << "least widths" << grid->leastColumnWidths() << "not" << least;
+        return false;
+    }
+    for (int c = 0; c < least.size(); ++c) {
+        if (grid->columnWidth(c) < least[c]) {
+            qWarning() << "column" << c << "is" << grid->columnWidth(c) << "below" << least[c];
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when column `column` of the grid was given `least` as its width and
+// is shown at least that wide.
+inline bool HasLeastWidth(const DataGridWidget *grid, int column, int least)
+{
+    const int given = grid->leastColumnWidths().value(column, -1);
+    if (given != least || grid->columnWidth(column) < least) {
+        qWarning() << "column" << column << "given" << given << "shown" << grid->columnWidth(column)
+                   << "not at least" << least;
+        return false;
+    }
+    return true;
+}
+
+// The width the grid was given for column `column` when the column is shown
+// at least that wide, else (or when it was given none) the width it is
+// shown at.
+inline int LeastWidthHeld(const DataGridWidget *grid, int column)
+{
+    const int least = grid->leastColumnWidths().value(column, -1);
+    const int shown = grid->columnWidth(column);
+    return least >= 0 && shown >= least ? least : shown;
+}

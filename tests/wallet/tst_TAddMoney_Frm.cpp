@@ -116,10 +116,7 @@ void TestAddMoneyFrm::opensAfresh()
     QCOMPARE(stores->currentIndex(), 0);
     QCOMPARE(grid()->titles(), (QStringList{"单据号", "卡号", "姓名", "充值金额", "充值前金额",
                                             "充值后金额", "充值日期", "门店", "操作人"}));
-    QList<int> widths;
-    for (int c = 0; c < 9; ++c)
-        widths << grid()->columnWidth(c);
-    QCOMPARE(widths, (QList<int>{80, 80, 80, 80, 80, 80, 120, 80, 80}));
+    QVERIFY(HasLeastWidths(grid(), {80, 80, 80, 80, 80, 80, 120, 80, 80}));
     QCOMPARE(grid()->totalRowCount(), 7);
     QVERIFY(box("edt_CardNo")->isEnabled());
     QVERIFY(box("edt_CardNo")->hasFocus());
@@ -217,8 +214,8 @@ void TestAddMoneyFrm::lookupByEnterShowsMember()
         {"edt_Gender", "男"},
         {"edt_Birthday", "2024-01-05 09:07:02"}, // the card's input date
         {"edt_Score", "120"},
-        {"edt_CardMoney", "500"},
-        {"edt_ConsumeMoney", "64.5"},
+        {"edt_CardMoney", "500.00"},
+        {"edt_ConsumeMoney", "64.50"},
         {"edt_xueli", "大专"},
         {"edt_tel", "0571-88"},
         {"edt_mobi", "13800000001"},
@@ -236,7 +233,7 @@ void TestAddMoneyFrm::lookupByEnterShowsMember()
     // The grid shows that card's history only.
     QCOMPARE(GridColumn(grid(), QStringLiteral("卡号")), QStringList{"1001"});
     QCOMPARE(grid()->source().binds, QVariantList{QStringLiteral("1001")});
-    QCOMPARE(grid()->columnWidth(6), 120);
+    QVERIFY(HasLeastWidth(grid(), 6, 120));
 }
 
 void TestAddMoneyFrm::pointsShownWhole_data()

@@ -173,9 +173,7 @@ void TestCashForm::showingListsEveryRedemption()
     QCOMPARE(grid->titles(),
              QStringList({"序号", "卡号", "姓名", "产品名", "价值", "兑分", "加现金", "兑前积分",
                           "兑后积分", "操作员", "时间", "备注"}));
-    const QList<int> widths = {60, 80, 70, 120, 60, 60, 60, 60, 60, 60, 108, 100};
-    for (int c = 0; c < widths.size(); ++c)
-        QCOMPARE(grid->horizontalHeader()->sectionSize(c), widths[c]);
+    QVERIFY(HasLeastWidths(grid, {60, 80, 70, 120, 60, 60, 60, 60, 60, 60, 108, 100}));
     QCOMPARE(d.button(QStringLiteral("btnExcel"))->text(), QStringLiteral("导出Excel"));
     QCOMPARE(d.button(QStringLiteral("btnClose"))->text(), QStringLiteral("关闭"));
     QVERIFY(!form.findChild<NavigatorBar *>()->isVisible());

@@ -1,7 +1,9 @@
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
+#include "widgets/ScreenFit.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -10,11 +12,28 @@ class TestDataGrid : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { UseProgramFont(); }
     void numbersShownInFull_data();
     void numbersShownInFull();
     void halfReadGridLeavesWritesFree();
     void enterPicksTheCurrentRow();
+    void columnsFitTitlesAndValues_data();
+    void columnsFitTitlesAndValues();
+    void leastWidthsAndLongTextsKept();
 };
+
+namespace
+{
+
+// The room the item delegate leaves a cell's text: its margins (the focus
+// frame's and one pixel) on both sides and the grid line.
+int TextRoom(const DataGridWidget &grid, int column)
+{
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return grid.columnWidth(column) - 2 * margin - 1;
+}
+
+} // namespace
 
 void TestDataGrid::numbersShownInFull_data()
 {
@@ -96,6 +115,68 @@ void TestDataGrid::enterPicksTheCurrentRow()
     QCOMPARE(picked.count(), 2);
     QCOMPARE(picked.at(0).at(0).toInt(), 2);
     QCOMPARE(picked.at(1).at(0).toInt(), 1);
+}
+
+void TestDataGrid::columnsFitTitlesAndValues_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("program's size") << 10;
+    QTest::newRow("large font") << 16;
+}
+
+// A list of sales as the windows show them, with the widths the windows set:
+// every value of the rows read and every title fits its column.
+void TestDataGrid::columnsFitTitlesAndValues()
+{
+    QFETCH(int, pointSize);
+    TestDatabase t;
+    DataGridWidget grid;
+    QFont font = grid.font();
+    font.setPointSize(pointSize);
+    grid.setFont(font);
+    grid.resize(600, 300);
+    grid.show();
+    grid.setColumnWidths({30, 80, 60, 70, 50});
+    grid.setSource(
+        t.db, {QStringLiteral("SELECT 1 AS 序号, '2026-12-13 23:59:59' AS 消费时间, "
+                              "'880000000012345678' AS 会员卡号, '欧阳慕容上官诸葛' AS 会员姓名, "
+                              "123456789.75 AS 储值余额 "
+                              "UNION ALL SELECT 2, '2026-1-1 0:00:00', '6901234567892', "
+                              "'李', 0"),
+               {}});
+    QCOMPARE(grid.rowCount(), 2);
+    const auto *delegate = qobject_cast<QStyledItemDelegate *>(grid.itemDelegate());
+    const QFontMetrics metrics(grid.font());
+    for (int c = 0; c < grid.titles().size(); ++c) {
+        QVERIFY2(grid.horizontalHeader()->sectionSizeHint(c) <= grid.columnWidth(c),
+                 qPrintable(grid.titles().at(c)));
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const QString text =
+                delegate->displayText(grid.model()->index(r, c).data(), grid.locale());
+            QVERIFY2(metrics.horizontalAdvance(text) <= TextRoom(grid, c),
+                     qPrintable(QStringLiteral("%1 in %2 px").arg(text).arg(grid.columnWidth(c))));
+        }
+    }
+}
+
+// The widths set are the least a column gets; a very long text is cut
+// rather than pushing the other columns out of sight.
+void TestDataGrid::leastWidthsAndLongTextsKept()
+{
+    TestDatabase t;
+    DataGridWidget grid;
+    grid.setColumnWidths({200, 40});
+    const QuerySource source{QStringLiteral("SELECT 'a' AS 甲, ? AS 备注"),
+                             {QString(500, QChar(u'长'))}};
+    grid.setSource(t.db, source);
+    QCOMPARE(grid.columnWidth(0), 200);
+    QVERIFY(grid.columnWidth(1) > 40);
+    QVERIFY(TextRoom(grid, 1) <= DataGridWidget::FittedValueWidth + 2);
+    QVERIFY(TextRoom(grid, 1) >= DataGridWidget::FittedValueWidth);
+    // The widths hold for the next select too, and a narrow one falls back.
+    grid.setSource(t.db, {QStringLiteral("SELECT 'a' AS 甲, 'b' AS 乙"), {}});
+    QCOMPARE(grid.columnWidth(0), 200);
+    QCOMPARE(grid.columnWidth(1), std::max(40, grid.horizontalHeader()->sectionSizeHint(1)));
 }
 
 MEMBERPOS_TEST_MAIN(TestDataGrid)
