@@ -7,10 +7,21 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
 extern char **environ;
+
+namespace
+{
+
+double Ms(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
+} // namespace
 
 ChildRun RunChild(const QString &program, const QStringList &arguments, const QString &stdoutFile)
 {
@@ -51,13 +62,15 @@ ChildRun RunChild(const QString &program, const QStringList &arguments, const QS
         return result;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             result.error = QStringLiteral("waitpid failed");
             return result;
         }
     }
     result.wallMs = double(timer.nsecsElapsed()) / 1e6;
+    result.cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
     if (timed) {
         bool ok = false;
         // The last line holds the figure (a failed program gets a line before it).
