@@ -48,11 +48,20 @@ void Title(const QString &text)
     Print(QString());
     Print(text);
     Print(QString(DisplayWidth(text), QLatin1Char('=')));
-    Print(PadRight(QString(), OperationWidth) +
-          QStringLiteral("        program         sqlite3     program / sqlite3"));
+    // Over the columns of Line(): each side's wall and CPU time, then the ratios.
+    Print(PadRight(QString(), OperationWidth) + QStringLiteral("  %1  %2  %3")
+                                                    .arg(QStringLiteral("---- program -----"),
+                                                         QStringLiteral("---- sqlite3 -----"),
+                                                         QStringLiteral("-- ratio ---")));
     Print(PadRight(QStringLiteral("operation"), OperationWidth) +
-          QStringLiteral("    wall ms   cpu ms    wall ms   cpu ms   wall    cpu         rows  "
-                         "reference"));
+          QStringLiteral("  %1 %2  %3 %4  %5 %6  %7  reference")
+              .arg(QStringLiteral("wall ms"), 9)
+              .arg(QStringLiteral("cpu ms"), 8)
+              .arg(QStringLiteral("wall ms"), 9)
+              .arg(QStringLiteral("cpu ms"), 8)
+              .arg(QStringLiteral("wall"), 5)
+              .arg(QStringLiteral("cpu"), 6)
+              .arg(QStringLiteral("rows"), 11));
 }
 
 void Text(const QString &text)
