@@ -499,14 +499,14 @@ void ReadCases(Bench &bench, const Picks &picks)
     // (the chart is drawn after the lists are read; the order does not
     // change what is read).
     for (const auto &[firstDay, range] :
-         {std::pair{lastDay.addDays(-29), QStringLiteral("the last 30 days")},
-          std::pair{lastDay.addYears(-1).addDays(1), QStringLiteral("a year")}}) {
+         {std::pair{lastDay.addDays(-29), QStringLiteral("the last 30 days'")},
+          std::pair{lastDay.addYears(-1).addDays(1), QStringLiteral("a year's")}}) {
         const ReportCriteria criteria{firstDay, lastDay, AllChoice, AllChoice};
         for (const SalesStatistics::Mode mode :
              {SalesStatistics::Mode::Sales, SalesStatistics::Mode::Recharges}) {
             const bool sales = mode == SalesStatistics::Mode::Sales;
             bench.Click(
-                QStringLiteral("查询 click, %1's %2 (totals, %3, chart)")
+                QStringLiteral("查询 click, %1 %2 (totals, %3, chart)")
                     .arg(range, sales ? QStringLiteral("sales") : QStringLiteral("recharges"),
                          sales ? QStringLiteral("2 lists") : QStringLiteral("list")),
                 [criteria, mode, sales](Database &db) {
