@@ -4,8 +4,8 @@
 #include "StatementTrace.h"
 #include "Stats.h"
 #include "data/RowReader.h"
+#include "widgets/RowTableModel.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -23,18 +23,14 @@ constexpr double RoundTargetMs = 20;   // a program round lasts about this long
 constexpr double ShellTargetMs = 40;   // a shell line lasts about this long
 constexpr double ShellShortestMs = 15; // a shorter line is timed again, repeated more
 constexpr int MostRepeats = 2000;
-constexpr int FirstPage = 100;
+// A grid's first read (the header is all QtCore; the bench links no widgets).
+constexpr int FirstPage = RowTableModel::PageRows;
 
 int RepeatFor(double onceMs, double targetMs)
 {
     if (onceMs <= 0)
         return MostRepeats;
     return int(std::clamp(std::ceil(targetMs / onceMs), 1.0, double(MostRepeats)));
-}
-
-double ElapsedMs(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // The shell run of statements the program ran in `programMs` each time.
@@ -62,8 +58,8 @@ bool IsSelect(const QString &sql)
 }
 
 // The shell cannot stop reading after a page, so a first page runs as the
-// statement under LIMIT 100. SQLite merges the two; where the statement
-// sorts in a temporary B-tree, the shell then keeps only the top 100 rows
+// statement under LIMIT 256. SQLite merges the two; where the statement
+// sorts in a temporary B-tree, the shell then keeps only the top 256 rows
 // while the program's statement sorts every row before its first (the line
 // says so).
 QString FirstPageOf(const QString &statement)
@@ -87,6 +83,11 @@ QString Note(const QString &text, const QString &more)
     return text + QStringLiteral("; ") + more;
 }
 
+QString TopNote()
+{
+    return QStringLiteral("sorts every row; the shell the top %1").arg(FirstPage);
+}
+
 QString RoundsNote(const ProgramTiming &t, int rounds)
 {
     return t.rounds < rounds ? QStringLiteral("%1 rounds").arg(t.rounds) : QString();
@@ -94,32 +95,33 @@ QString RoundsNote(const ProgramTiming &t, int rounds)
 
 } // namespace
 
-ProgramTiming TimeProgram(const Once &once, int rounds, double firstMs, bool firstIsSample)
+ProgramTiming TimeProgram(const Once &once, int rounds, const Sample &known, bool firstIsSample)
 {
     ProgramTiming result;
-    QElapsedTimer timer;
-    if (firstMs < 0) {
-        timer.start();
+    Sample first = known;
+    if (first.wallMs < 0) {
+        const Stopwatch clock;
         const std::shared_ptr<void> kept = once();
-        firstMs = ElapsedMs(timer);
+        first = clock.elapsed();
         firstIsSample = true;
     }
-    result.repeat = RepeatFor(firstMs, RoundTargetMs);
-    result.rounds = RoundsFor(firstMs, rounds);
-    QList<double> samples;
+    result.repeat = RepeatFor(first.wallMs, RoundTargetMs);
+    result.rounds = RoundsFor(first.wallMs, rounds);
+    QList<Sample> samples;
     // A slow operation's first run is a round like the others.
-    if (firstIsSample && firstMs > SlowMs)
-        samples << firstMs;
+    if (firstIsSample && first.wallMs > SlowMs)
+        samples << first;
     QVector<std::shared_ptr<void>> kept;
     kept.reserve(result.repeat);
+    Stopwatch clock;
     while (samples.size() < result.rounds) {
-        timer.restart();
+        clock.restart();
         for (int i = 0; i < result.repeat; ++i)
             kept << once();
-        samples << ElapsedMs(timer) / result.repeat;
+        samples << PerRun(clock.elapsed(), result.repeat);
         kept.clear();
     }
-    result.medianMs = Median(samples);
+    result.median = Median(samples);
     return result;
 }
 
@@ -154,11 +156,15 @@ QStringList Bench::Plan(const QString &statement)
     return plan;
 }
 
-Bench::Bench(const QString &path, int rounds)
-    : m_path(path), m_rounds(rounds), m_db(QStringLiteral("bench-program"))
+Bench::Bench(const QString &path, int rounds, bool readOnly)
+    : m_path(path), m_rounds(rounds),
+      m_db(readOnly ? QStringLiteral("bench-host") : QStringLiteral("bench-program"))
 {
-    m_db.open(path);
-    m_reader = std::make_unique<ReadConnection>(path, false);
+    if (readOnly)
+        m_db.openReadOnly(path);
+    else
+        m_db.open(path);
+    m_reader = std::make_unique<ReadConnection>(path, readOnly);
 }
 
 Bench::~Bench()
@@ -219,33 +225,32 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
         };
         // The statement as the program runs it, values spliced in.
         QStringList statements;
-        QElapsedTimer timer;
-        double firstMs = 0;
+        Sample first;
         {
             StatementTrace trace(SqliteHandle(QSqlDatabase::database(m_reader->name(), false)));
-            timer.start();
+            const Stopwatch clock;
             const std::shared_ptr<void> kept = program();
-            firstMs = ElapsedMs(timer);
+            first = clock.elapsed();
             statements = trace.statements();
         }
-        const ProgramTiming p = TimeProgram(program, m_rounds, firstMs, true);
-        line.programMs = p.medianMs;
+        const ProgramTiming p = TimeProgram(program, m_rounds, first, true);
+        line.setProgram(p.median);
         line.rows = rows;
         // The model reads more than RowReader: when RowReader is slow, so is
         // the model; it needs no calibrating run then, and as a reference
         // one run does.
         ProgramTiming f;
-        if (firstMs > SlowMs) {
-            timer.restart();
+        if (first.wallMs > SlowMs) {
+            const Stopwatch clock;
             const std::shared_ptr<void> kept = former();
-            f.medianMs = ElapsedMs(timer);
+            f.median = clock.elapsed();
             f.rounds = 1;
         } else {
-            f = TimeProgram(former, m_rounds, firstMs > RoundTargetMs ? firstMs : -1);
+            f = TimeProgram(former, m_rounds, first.wallMs > RoundTargetMs ? first : Sample{});
         }
-        line.reference =
-            QStringLiteral("model %1%2")
-                .arg(MsText(f.medianMs), f.rounds == 1 ? QStringLiteral(" (1 run)") : QString());
+        line.reference = QStringLiteral("model %1%2")
+                             .arg(MsText(f.median.wallMs),
+                                  f.rounds == 1 ? QStringLiteral(" (1 run)") : QString());
         if (all && bytes > 0)
             line.reference = Note(line.reference,
                                   QStringLiteral("%1 MB kept").arg(bytes / 1048576.0, 0, 'f', 1));
@@ -259,15 +264,14 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
         } else {
             ShellRun run;
             run.database = m_path;
-            run.rounds = RoundsFor(p.medianMs, m_rounds);
-            run.warmUp = p.medianMs <= RoundTargetMs;
+            run.rounds = RoundsFor(p.median.wallMs, m_rounds);
+            run.warmUp = p.median.wallMs <= RoundTargetMs;
             run.statements = {all ? statements.first() : FirstPageOf(statements.first())};
             if (!all && SortsEverything(Plan(statements.first())))
-                line.reference =
-                    Note(line.reference, QStringLiteral("sorts every row; the shell the top 100"));
+                line.reference = Note(line.reference, TopNote());
             shown = run.statements;
-            const ShellTiming s = TimeStatementsInShell(run, p.medianMs);
-            line.shellMs = s.medianMs;
+            const ShellTiming s = TimeStatementsInShell(run, p.median.wallMs);
+            line.setShell(s.median());
             if (!s.error.isEmpty())
                 line.reference = Note(line.reference, QStringLiteral("shell: ") + s.error);
         }
@@ -277,47 +281,85 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
     return measured;
 }
 
-void Bench::Plain(const QString &label, const std::function<qint64(Database &)> &read)
+Bench::Measured Bench::Timed(const QString &label, const Once &program, const qint64 &rows)
 {
-    ResultLine line;
+    Measured measured;
+    ResultLine &line = measured.line;
     line.operation = label;
-    QStringList shown; // the statements the shell ran
     try {
-        qint64 rows = 0;
-        const Once program = [&]() -> std::shared_ptr<void> {
-            rows = read(m_db);
-            return nullptr;
-        };
-        QStringList statements;
-        QElapsedTimer timer;
-        double firstMs = 0;
+        QStringList statements; // on the program's connection
+        QStringList pages;      // on the list connection
+        Sample first;
         {
             StatementTrace trace(SqliteHandle(m_db.handle()));
-            timer.start();
+            StatementTrace pageTrace(SqliteHandle(QSqlDatabase::database(m_reader->name(), false)));
+            const Stopwatch clock;
             program();
-            firstMs = ElapsedMs(timer);
+            first = clock.elapsed();
             statements = trace.statements();
+            pages = pageTrace.statements();
         }
-        const ProgramTiming p = TimeProgram(program, m_rounds, firstMs);
-        line.programMs = p.medianMs;
+        const ProgramTiming p = TimeProgram(program, m_rounds, first);
+        line.setProgram(p.median);
         line.rows = rows;
-        if (statements.size() > 1)
-            line.reference = QStringLiteral("%1 statements").arg(statements.size());
+        if (statements.size() + pages.size() > 1)
+            line.reference = QStringLiteral("%1 statements").arg(statements.size() + pages.size());
         ShellRun run;
         run.database = m_path;
-        run.rounds = RoundsFor(p.medianMs, m_rounds);
-        run.warmUp = p.medianMs <= RoundTargetMs;
+        run.rounds = RoundsFor(p.median.wallMs, m_rounds);
+        run.warmUp = p.median.wallMs <= RoundTargetMs;
         run.statements = statements;
-        shown = statements;
-        const ShellTiming s = TimeStatementsInShell(run, p.medianMs);
-        line.shellMs = s.medianMs;
+        bool sorts = false;
+        for (const QString &page : pages) {
+            run.statements << FirstPageOf(page);
+            sorts = sorts || SortsEverything(Plan(page));
+        }
+        if (sorts)
+            line.reference = Note(line.reference, TopNote());
+        measured.shown = run.statements;
+        const ShellTiming s = TimeStatementsInShell(run, p.median.wallMs);
+        line.setShell(s.median());
         if (!s.error.isEmpty())
             line.reference = Note(line.reference, QStringLiteral("shell: ") + s.error);
     } catch (const std::exception &e) {
         line.reference = QStringLiteral("error: ") + QString::fromUtf8(e.what());
     }
-    Report::Line(line);
-    PrintStatements(shown);
+    return measured;
+}
+
+void Bench::Plain(const QString &label, const std::function<qint64(Database &)> &read)
+{
+    qint64 rows = 0;
+    Print(Timed(
+        label,
+        [&]() -> std::shared_ptr<void> {
+            rows = read(m_db);
+            return nullptr;
+        },
+        rows));
+}
+
+void Bench::Click(const QString &label, const std::function<QList<QuerySource>(Database &)> &read)
+{
+    qint64 rows = 0;
+    // Each grid keeps its rows and its reader (the select stays open).
+    struct Grid {
+        std::unique_ptr<RowReader> reader;
+        RowColumns rows;
+    };
+    Print(Timed(
+        label,
+        [&]() -> std::shared_ptr<void> {
+            auto grids = std::make_shared<std::vector<Grid>>();
+            rows = 0;
+            for (const QuerySource &source : read(m_db)) {
+                Grid &grid = grids->emplace_back();
+                grid.reader = std::make_unique<RowReader>(*m_reader, source);
+                rows += grid.reader->read(grid.rows, FirstPage);
+            }
+            return grids;
+        },
+        rows));
 }
 
 void Bench::Write(const QString &label, Database &scratch, const std::function<void()> &setup,
@@ -336,30 +378,31 @@ void Bench::Write(const QString &label, Database &scratch, const std::function<v
             setup();
             prelude = trace.statements();
         }
-        QElapsedTimer first;
         double firstMs = 0;
         {
             StatementTrace trace(SqliteHandle(scratch.handle()));
-            first.start();
+            const Stopwatch clock;
             rows = run();
-            firstMs = ElapsedMs(first);
+            firstMs = clock.elapsed().wallMs;
             statements = trace.statements();
         }
         // A short operation runs several times a round, each after its set-up.
         const int repeat = RepeatFor(firstMs, RoundTargetMs);
-        QList<double> samples;
-        QElapsedTimer timer;
+        QList<Sample> samples;
+        Stopwatch clock;
         for (int r = 0; r < m_rounds; ++r) {
-            double sum = 0;
+            Sample sum{0, 0};
             for (int k = 0; k < repeat; ++k) {
                 setup();
-                timer.start();
+                clock.restart();
                 run();
-                sum += ElapsedMs(timer);
+                const Sample once = clock.elapsed();
+                sum.wallMs += once.wallMs;
+                sum.cpuMs += once.cpuMs;
             }
-            samples << sum / repeat;
+            samples << PerRun(sum, repeat);
         }
-        line.programMs = Median(samples);
+        line.setProgram(Median(samples));
         line.rows = rows;
         line.reference = QStringLiteral("%1 statements, durable commit").arg(statements.size());
 
@@ -373,7 +416,7 @@ void Bench::Write(const QString &label, Database &scratch, const std::function<v
         shell.repeat = RepeatFor(line.programMs, ShellTargetMs);
         shown = statements;
         const ShellTiming s = TimeInShell(shell);
-        line.shellMs = s.medianMs;
+        line.setShell(s.median());
         if (!s.error.isEmpty())
             line.reference = Note(line.reference, QStringLiteral("shell: ") + s.error);
     } catch (const std::exception &e) {

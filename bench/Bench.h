@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Report.h"
+#include "Stopwatch.h"
 #include "data/Database.h"
 #include "data/QuerySource.h"
 
@@ -10,9 +11,9 @@
 
 // How long the program takes for one operation: the median over the rounds
 // of one round's time divided by `repeat` (short operations run several
-// times a round so the clock sees them).
+// times a round so the clock sees them), wall and CPU time.
 struct ProgramTiming {
-    double medianMs = -1;
+    Sample median;
     int repeat = 1;
     int rounds = 0;
 };
@@ -22,10 +23,10 @@ struct ProgramTiming {
 using Once = std::function<std::shared_ptr<void>()>;
 
 // Times `once`: a first run calibrates (short ones repeat up to a round of
-// about 20 ms; `firstMs`, when known, stands for that run), then `rounds`
+// about 20 ms; `first`, when known, stands for that run), then `rounds`
 // rounds; an operation slower than SlowMs gets SlowRounds rounds at most,
 // the first run counting as one of them when `firstIsSample`.
-ProgramTiming TimeProgram(const Once &once, int rounds, double firstMs = -1,
+ProgramTiming TimeProgram(const Once &once, int rounds, const Sample &first = {},
                           bool firstIsSample = false);
 
 inline constexpr double SlowMs = 100;
@@ -37,7 +38,9 @@ inline constexpr int SlowRounds = 3;
 class Bench
 {
 public:
-    Bench(const QString &path, int rounds);
+    // `readOnly`: another program's file (the host database of sale mode
+    // "3"), opened only to read it, as the program opens it.
+    Bench(const QString &path, int rounds, bool readOnly = false);
 
     // Print the statements recorded for each line below it.
     static void ShowStatements(bool show);
@@ -48,15 +51,22 @@ public:
     Database &db() { return m_db; }
 
     enum class Lines { FirstPageAndAllRows, AllRows };
-    // A list as a grid reads it: the first 100 rows and every row, through
-    // RowReader into RowColumns on a ReadConnection; the former way
-    // (QSqlQueryModel over a scrollable query) in the reference column. A
-    // list of 100 rows or fewer gets one line: its first page is all of it.
+    // A list as a grid reads it: the first page (RowTableModel::PageRows,
+    // 256 rows) and every row, through RowReader into RowColumns on a
+    // ReadConnection; the former way (QSqlQueryModel over a scrollable
+    // query) in the reference column. A list of a page or less gets one
+    // line: its first page is all of it.
     void List(const QString &label, const QuerySource &source,
               Lines lines = Lines::FirstPageAndAllRows);
     // A plain read through the function a window calls; it returns the rows
     // it found.
     void Plain(const QString &label, const std::function<qint64(Database &)> &read);
+    // A window's click as a whole: `read` runs what the click runs on the
+    // program's connection and returns the selects of the grids it fills;
+    // each grid then reads its first page on the list connection and keeps
+    // it, its select open, as the grids do. The rows are those the grids
+    // show. In the shell: every statement, the grids' as first pages.
+    void Click(const QString &label, const std::function<QList<QuerySource>(Database &)> &read);
     // A writing operation on `scratch` (a copy, opened as the program opens
     // its database): `setup` prepares each round untimed (in the shell: the
     // statements it ran, replayed before each round), `run` is timed.
@@ -73,6 +83,10 @@ private:
         QStringList shown; // the statements the shell ran
     };
     Measured ListLine(const QString &label, const QuerySource &source, bool all);
+    // Times `program` (it sets `rows`), then in the shell the statements it
+    // ran: those on the program's connection as they are, those on the list
+    // connection as first pages.
+    Measured Timed(const QString &label, const Once &program, const qint64 &rows);
     void Print(const Measured &measured);
 
     QString m_path;

@@ -153,6 +153,10 @@ Picks PickValues(Database &db)
     p.countItem = count.value(2).toLongLong();
     p.countCode = count.value(3).toString();
     p.countBill = FirstOf(db, CountRefund::Records(p.countMember), 5).toString();
+    p.retailBill =
+        db.scalar(QStringLiteral("SELECT FBillNo FROM S_Order WHERE UserID = 0 AND FBillNo <> '' "
+                                 "ORDER BY OrderID DESC LIMIT 1"))
+            .toString();
     return p;
 }
 
@@ -259,6 +263,17 @@ void ReadCases(Bench &bench, const Picks &picks)
         bench.Plain(QStringLiteral("walk-in number (NextWalkInNo)"), [&now](Database &db) {
             return Found(!RetailBill::NextWalkInNo(db, now.date()).isEmpty());
         });
+        // The bill on screen among the lines every retail bill left behind.
+        const QString bill = picks.retailBill;
+        if (!bill.isEmpty()) {
+            bench.List(QStringLiteral("the bill's lines (购买产品列表)"),
+                       RetailBill::ListSource(bill), Lines::AllRows);
+            bench.Click(QStringLiteral("the bill shown: lines and totals (ShowBill)"),
+                        [bill](Database &db) {
+                            RetailBill::TotalsOf(db, bill);
+                            return QList<QuerySource>{RetailBill::ListSource(bill)};
+                        });
+        }
     }
 
     Report::Group(QStringLiteral("Sales return (TFrmSaleReturn)"));
@@ -479,6 +494,32 @@ void ReadCases(Bench &bench, const Picks &picks)
         bench.List(QStringLiteral("a year's recharges") + scope,
                    SalesStatistics::RechargeList(bench.db(), year));
     }
+    // One click on 查询 as TFTongji::MyTongji runs it with the chart shown:
+    // the totals, the lists (a first page each) and the chart's figures
+    // (the chart is drawn after the lists are read; the order does not
+    // change what is read).
+    for (const auto &[firstDay, range] :
+         {std::pair{lastDay.addDays(-29), QStringLiteral("the last 30 days'")},
+          std::pair{lastDay.addYears(-1).addDays(1), QStringLiteral("a year's")}}) {
+        const ReportCriteria criteria{firstDay, lastDay, AllChoice, AllChoice};
+        for (const SalesStatistics::Mode mode :
+             {SalesStatistics::Mode::Sales, SalesStatistics::Mode::Recharges}) {
+            const bool sales = mode == SalesStatistics::Mode::Sales;
+            bench.Click(
+                QStringLiteral("查询 click, %1 %2 (totals, %3, chart)")
+                    .arg(range, sales ? QStringLiteral("sales") : QStringLiteral("recharges"),
+                         sales ? QStringLiteral("2 lists") : QStringLiteral("list")),
+                [criteria, mode, sales](Database &db) {
+                    SalesStatistics::Compute(db, criteria, mode);
+                    const QList<QuerySource> lists =
+                        sales ? QList<QuerySource>{SalesStatistics::SaleList(db, criteria),
+                                                   SalesStatistics::LineList(db, criteria)}
+                              : QList<QuerySource>{SalesStatistics::RechargeList(db, criteria)};
+                    SalesStatistics::ComputeChart(db, criteria, mode);
+                    return lists;
+                });
+        }
+    }
     bench.List(QStringLiteral("shop names (every shop)"), SalesStatistics::ShopNames(),
                Lines::AllRows);
     bench.List(QStringLiteral("shop assistant names"), SalesStatistics::SalesPersonNames(),
@@ -512,6 +553,23 @@ void ReadCases(Bench &bench, const Picks &picks)
             return summary.members;
         });
     }
+}
+
+void HostCases(Bench &host)
+{
+    using Lines = Bench::Lines;
+    const QString mode = QStringLiteral("3");
+    Report::Group(QStringLiteral("Product search, sale mode 3 (TFrmGoodsQuery, host database)"));
+    host.List(QStringLiteral("every item (as the window opens)"), GoodsQuerySource(mode));
+    GoodsFilter milk;
+    milk.name = QStringLiteral("牛奶");
+    host.List(QStringLiteral("name \"牛奶\" (anywhere in the name)"), GoodsQuerySource(mode, milk));
+    GoodsFilter one;
+    one.name = QStringLiteral("伊利牛奶");
+    host.List(QStringLiteral("name \"伊利牛奶\""), GoodsQuerySource(mode, one), Lines::AllRows);
+    GoodsFilter drinks;
+    drinks.brand = QStringLiteral("饮料");
+    host.List(QStringLiteral("category (品牌 box) \"饮料\""), GoodsQuerySource(mode, drinks));
 }
 
 void WriteCases(Bench &bench, Database &scratch, const Picks &picks)

@@ -21,11 +21,16 @@ struct Picks {
     qint64 countItem = 0;
     QString countCode;
     QString countBill; // the bill of the member's first consumption
+    // The newest retail bill (sale mode "2"), the one a till shows; empty
+    // when the file holds no retail lines.
+    QString retailBill;
 };
 
 Picks PickValues(Database &db);
 
 // Every window's reads, window by window.
 void ReadCases(Bench &bench, const Picks &picks);
+// The product search of sale mode "3" on the host system's database.
+void HostCases(Bench &host);
 // The writing operations, on a scratch copy of the database.
 void WriteCases(Bench &bench, Database &scratch, const Picks &picks);

@@ -13,6 +13,16 @@
 
 extern char **environ;
 
+namespace
+{
+
+double Ms(const timeval &t)
+{
+    return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+}
+
+} // namespace
+
 ChildRun RunChild(const QString &program, const QStringList &arguments, const QString &stdoutFile)
 {
     ChildRun result;
@@ -53,8 +63,6 @@ ChildRun RunChild(const QString &program, const QStringList &arguments, const QS
     }
     int status = 0;
     rusage usage{};
-    // The usage counts the child's own children (the program under
-    // /usr/bin/time) once it has waited for them.
     while (wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR) {
             result.error = QStringLiteral("waitpid failed");
@@ -62,10 +70,7 @@ ChildRun RunChild(const QString &program, const QStringList &arguments, const QS
         }
     }
     result.wallMs = double(timer.nsecsElapsed()) / 1e6;
-    const auto ms = [](const timeval &t) {
-        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
-    };
-    result.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
+    result.cpuMs = Ms(usage.ru_utime) + Ms(usage.ru_stime);
     if (timed) {
         bool ok = false;
         // The last line holds the figure (a failed program gets a line before it).

@@ -9,6 +9,11 @@
 // (GNU time), which the program runs under: a child spawned straight from
 // the bench would report the bench's own peak, as Linux carries the
 // parent's high-water mark across the spawn.
+//
+// Its CPU time (user + sys) is the rusage wait4 reports for it, which holds
+// the children it waited for as well: the program's own under
+// /usr/bin/time. It includes the start-up (loading libraries, opening the
+// file), as the wall time does.
 struct ChildRun {
     int exitCode = -1;
     double wallMs = -1;

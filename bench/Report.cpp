@@ -23,6 +23,14 @@ QString PadRight(const QString &text, int width)
     return text + QString(qMax(0, width - DisplayWidth(text)), QLatin1Char(' '));
 }
 
+// program / shell, or "-" where either is missing (a shell's CPU time of
+// 0: below its clock's resolution).
+QString RatioText(double program, double shell)
+{
+    return program >= 0 && shell > 0 ? QString::number(program / shell, 'f', 2)
+                                     : QStringLiteral("-");
+}
+
 void Print(const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stdout);
@@ -40,8 +48,20 @@ void Title(const QString &text)
     Print(QString());
     Print(text);
     Print(QString(DisplayWidth(text), QLatin1Char('=')));
+    // Over the columns of Line(): each side's wall and CPU time, then the ratios.
+    Print(PadRight(QString(), OperationWidth) + QStringLiteral("  %1  %2  %3")
+                                                    .arg(QStringLiteral("---- program -----"),
+                                                         QStringLiteral("---- sqlite3 -----"),
+                                                         QStringLiteral("-- ratio ---")));
     Print(PadRight(QStringLiteral("operation"), OperationWidth) +
-          QStringLiteral("  program ms   sqlite3 ms   ratio         rows  reference"));
+          QStringLiteral("  %1 %2  %3 %4  %5 %6  %7  reference")
+              .arg(QStringLiteral("wall ms"), 9)
+              .arg(QStringLiteral("cpu ms"), 8)
+              .arg(QStringLiteral("wall ms"), 9)
+              .arg(QStringLiteral("cpu ms"), 8)
+              .arg(QStringLiteral("wall"), 5)
+              .arg(QStringLiteral("cpu"), 6)
+              .arg(QStringLiteral("rows"), 11));
 }
 
 void Text(const QString &text)
@@ -57,15 +77,15 @@ void Group(const QString &window)
 
 void Line(const ResultLine &line)
 {
-    const QString ratio = line.programMs >= 0 && line.shellMs > 0
-                              ? QString::number(line.programMs / line.shellMs, 'f', 2)
-                              : QStringLiteral("-");
     const QString rows = line.rows >= 0 ? QString::number(line.rows) : QStringLiteral("-");
     Print(PadRight(QStringLiteral("  ") + line.operation, OperationWidth) +
-          QStringLiteral("  %1   %2   %3  %4  %5")
-              .arg(MsText(line.programMs), 10)
-              .arg(MsText(line.shellMs), 10)
-              .arg(ratio, 5)
+          QStringLiteral("  %1 %2  %3 %4  %5 %6  %7  %8")
+              .arg(MsText(line.programMs), 9)
+              .arg(MsText(line.programCpuMs), 8)
+              .arg(MsText(line.shellMs), 9)
+              .arg(MsText(line.shellCpuMs), 8)
+              .arg(RatioText(line.programMs, line.shellMs), 5)
+              .arg(RatioText(line.programCpuMs, line.shellCpuMs), 6)
               .arg(rows, 11)
               .arg(line.reference));
 }

@@ -83,26 +83,35 @@ ShellTiming TimeInShell(const ShellRun &run)
     const QString out = QString::fromUtf8(shell.readAllStandardOutput());
     const QString err = QString::fromUtf8(shell.readAllStandardError()).trimmed();
 
-    static const QRegularExpression runTime(QStringLiteral("Run Time: real ([0-9.]+)"));
-    QList<double> reals;
-    for (auto it = runTime.globalMatch(out); it.hasNext();)
-        reals << it.next().captured(1).toDouble() * 1000.0;
+    static const QRegularExpression runTime(
+        QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
+    QList<Sample> lines;
+    for (auto it = runTime.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        lines << Sample{m.captured(1).toDouble() * 1000.0,
+                        (m.captured(2).toDouble() + m.captured(3).toDouble()) * 1000.0};
+    }
     const int perRound = hasPrelude ? 2 : 1;
     const int first = run.warmUp ? 1 : 0;
     const int expected = first + run.rounds * perRound;
-    if (shell.exitCode() != 0 || reals.size() != expected) {
+    if (shell.exitCode() != 0 || lines.size() != expected) {
         result.error =
             err.isEmpty()
-                ? QStringLiteral("sqlite3 gave %1 timings of %2").arg(reals.size()).arg(expected)
+                ? QStringLiteral("sqlite3 gave %1 timings of %2").arg(lines.size()).arg(expected)
                 : err.left(300);
         return result;
     }
-    QList<double> perRepeat;
+    QList<Sample> perRepeat;
     for (int r = 0; r < run.rounds; ++r) {
         const int at = first + r * perRound;
-        const double line = hasPrelude ? reals[at + 1] - reals[at] : reals[at];
-        perRepeat << line / repeat;
+        // Line B - line A: the CPU clock's noise must not make it negative.
+        const Sample line = hasPrelude ? Sample{lines[at + 1].wallMs - lines[at].wallMs,
+                                                qMax(0.0, lines[at + 1].cpuMs - lines[at].cpuMs)}
+                                       : lines[at];
+        perRepeat << PerRun(line, repeat);
     }
-    result.medianMs = Median(perRepeat);
+    const Sample median = Median(perRepeat);
+    result.medianMs = median.wallMs;
+    result.medianCpuMs = median.cpuMs;
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Stopwatch.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,10 @@
 //
 // A prelude without a transaction of its own runs inside BEGIN ... COMMIT,
 // so its commits do not drown the statements' time. The result is the
-// median over the rounds of the statements' time / repeat, in ms. The
-// shell's timer has a resolution of 1 ms; `repeat` makes short statements
-// measurable.
+// median over the rounds of the statements' time / repeat, in ms: the wall
+// time ("real") and the CPU time ("user" + "sys", the shell's own getrusage
+// over the line) of each. The wall clock's resolution is 1 ms, the CPU
+// clock's 1 us; `repeat` makes short statements measurable.
 struct ShellRun {
     QString database;
     QStringList setup;   // run once before the timer starts
@@ -35,7 +38,10 @@ struct ShellRun {
 
 struct ShellTiming {
     double medianMs = -1; // negative: not measured (see error)
+    double medianCpuMs = -1;
     QString error;
+
+    Sample median() const { return {medianMs, medianCpuMs}; }
 };
 
 ShellTiming TimeInShell(const ShellRun &run);

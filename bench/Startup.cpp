@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <optional>
+#include <unistd.h>
 
 namespace
 {
@@ -99,6 +100,23 @@ private:
     bool m_open = false;
 };
 
+// The CPU time (user + sys, every thread) a running process has used so
+// far, in ms, from /proc/PID/stat (in clock ticks, 10 ms on Linux); -1
+// when it cannot be read.
+double CpuMsOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the name in parentheses: state (field 3) ... utime (14), stime (15).
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = fields[11].toDouble() + fields[12].toDouble();
+    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
 void Unmeasured(const QString &why)
 {
     ResultLine line;
@@ -107,11 +125,13 @@ void Unmeasured(const QString &why)
     Report::Line(line);
 }
 
-void Shown(const QString &operation, const QList<double> &values, const QString &note)
+void Shown(const QString &operation, const QList<double> &values, const QString &note,
+           const QList<double> &cpu = {})
 {
     ResultLine line;
     line.operation = operation;
     line.programMs = Median(values);
+    line.programCpuMs = Median(cpu);
     line.reference = note;
     Report::Line(line);
 }
@@ -172,7 +192,7 @@ void MeasureStartup(const QString &programPath, const QString &database, const Q
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
-    QList<double> toSplash, splashWait, toLogin, total;
+    QList<double> toSplash, splashWait, toLogin, total, cpu;
     QString problem;
     for (int r = 0; r < rounds && problem.isEmpty(); ++r) {
         QProcess xev;
@@ -212,6 +232,7 @@ void MeasureStartup(const QString &programPath, const QString &database, const Q
             else if (splashGone && title.startsWith(AppInfo::AppTitle))
                 loginShown = e;
         }
+        const double cpuMs = loginShown ? CpuMsOf(app.processId()) : -1;
         Stop(app);
         Stop(xev);
         if (!loginShown) {
@@ -224,6 +245,8 @@ void MeasureStartup(const QString &programPath, const QString &database, const Q
         splashWait << splashGone->at - splashShown->at;
         toLogin << loginShown->at - splashGone->at;
         total << splashShown->at + loginShown->at - splashGone->at;
+        if (cpuMs >= 0)
+            cpu << cpuMs;
     }
     Stop(xvfb);
     removeWorking();
@@ -236,6 +259,10 @@ void MeasureStartup(const QString &programPath, const QString &database, const Q
           QStringLiteral("left out: a coarse timer, may end 5 % early"));
     Shown(QStringLiteral("splash gone to login window shown"), toLogin,
           QStringLiteral("opens the database, reads the settings row"));
+    // The splash's wait is idle: the process's CPU time up to the login
+    // window is that of the start-up alone.
     Shown(QStringLiteral("start-up to the login window without the splash's wait"), total,
-          QStringLiteral("the first line plus the third"));
+          QStringLiteral("the first line plus the third; cpu: the process's up to the login "
+                         "window (10 ms ticks)"),
+          cpu.size() == total.size() ? cpu : QList<double>{});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Stopwatch.h"
+
 #include <QList>
 #include <QString>
 #include <algorithm>
@@ -13,6 +15,26 @@ inline double Median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The median wall time and the median CPU time, each of its own (-1 for
+// no samples, or where a CPU time is missing).
+inline Sample Median(const QList<Sample> &samples)
+{
+    QList<double> wall, cpu;
+    bool cpuKnown = !samples.isEmpty();
+    for (const Sample &s : samples) {
+        wall << s.wallMs;
+        cpu << s.cpuMs;
+        cpuKnown = cpuKnown && s.cpuMs >= 0;
+    }
+    return {Median(wall), cpuKnown ? Median(cpu) : -1};
+}
+
+// One of `times` runs that together took `total`.
+inline Sample PerRun(const Sample &total, int times)
+{
+    return {total.wallMs / times, total.cpuMs < 0 ? -1 : total.cpuMs / times};
 }
 
 // Milliseconds with three significant digits ("0.0412", "3.71", "1530").

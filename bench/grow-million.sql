@@ -8,7 +8,8 @@
 -- characters from 314 (again skewed), so a one- or two-character search finds
 -- many members or few. Cards have 8, 9 or 10 digits and never repeat (nor
 -- meet the large file's 8xxxxxxx cards); most members have a mobile number,
--- some a phone; balances, points, spending and dates vary.
+-- some a phone; balances, points, spending and dates vary; each new member's
+-- ledger opens with the values stored.
 PRAGMA journal_mode = WAL;
 BEGIN IMMEDIATE;
 INSERT INTO User_Info (User_Card, User_Name, User_Sex, User_Brithday, User_Tel, User_Mobi,
@@ -60,6 +61,11 @@ SELECT
   CASE WHEN r2 < 0.4 THEN 0 ELSE (a % 300000) / 100.0 END,
   datetime('now', 'localtime', '-' || CAST(r5 * 3650 AS INT) || ' days', '-' || (i % 86400) || ' seconds')
 FROM h, c;
+-- The new members' opening rows of the account ledger, as the initialiser
+-- writes them after its bulk fill (SchemaSteps::OpenLedger): the account
+-- check then finds every stored value accounted for. The path is the
+-- repository's (bench.sh runs from its top).
+.read src/data/ledger_opening.sql
 COMMIT;
 ANALYZE;
 PRAGMA wal_checkpoint(TRUNCATE);

@@ -2,7 +2,8 @@
 // side by side, on bench-data/large.db and bench-data/million.db. Run by
 // ./bench.sh; not a test.
 //
-//   memberpos-bench [--rounds N] [--data DIR] [--program MEMBERPOS] [--only large|million|startup]
+//   memberpos-bench [--rounds N] [--data DIR] [--program MEMBERPOS]
+//                   [--only large|million|host|startup]
 //                   [--sqlite3 SHELL] [--show-sql]
 //   memberpos-bench --export FILE --database DB     (the export's child process)
 
@@ -12,6 +13,7 @@
 #include "Report.h"
 #include "SqliteShell.h"
 #include "Startup.h"
+#include "widgets/RowTableModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,27 +77,36 @@ void Header(const Options &o)
     Report::Text(QString::fromUtf8(
                      R"text(memberpos-bench: the program's statements against the bare sqlite3 shell
 
-program ms  median of %1 rounds of the program's own functions on its own connections;
+program     median of %1 rounds of the program's own functions on its own connections;
             a round repeats a short operation to last about 20 ms (time / repeats).
             Lists are read as the grids read them: RowReader into RowColumns on a
-            ReadConnection; "first page" = the first 100 rows, "all rows" = to the end.
-sqlite3 ms  the same statement with the same values (recorded with sqlite3_trace_v2 and
+            ReadConnection; "first page" = the first %4 rows (RowTableModel's page),
+            "all rows" = to the end. A click reads what a window's button reads, its
+            grids' first pages included.
+sqlite3     the same statement with the same values (recorded with sqlite3_trace_v2 and
             sqlite3_expanded_sql while the program ran it), one sqlite3 process per line:
             .output /dev/null (rows formatted, then dropped), .timer on, a warm-up, then
-            per round the statement repeated on one line; median of "Run Time: real" /
-            repeats. A first page runs as SELECT * FROM (statement) LIMIT 100. Writes
+            per round the statement repeated on one line; median of "Run Time" /
+            repeats. A first page runs as SELECT * FROM (statement) LIMIT %4. Writes
             replay the recorded statements on the scratch copy with synchronous=FULL; the
             untimed set-up's statements (in one transaction) are timed apart and taken off.
-ratio       program / sqlite3.
+wall ms     elapsed time (the shell's "real"); the machine is shared, so it swings with
+            what else runs.
+cpu ms      CPU time, user + sys: the bench process's clock (CLOCK_PROCESS_CPUTIME_ID)
+            around the rounds; the shell's "user" + "sys" of the same lines; a child
+            process's rusage from wait4. Steadier than wall time on a busy machine.
+ratio       program / sqlite3, of wall time and of CPU time.
 reference   model = the former way: QSqlQueryModel over a scrollable QSqlQuery (setQuery
             for a first page, fetchMore to the end for all rows), run once where the
-            program takes more than %2 ms; MB kept = RowColumns. A list of 100 rows or
+            program takes more than %2 ms; MB kept = RowColumns. A list of %4 rows or
             fewer has one line, "all rows (one page)".
 Operations slower than %2 ms run %3 rounds (noted); those slower than 20 ms get no
-warm-up. Builds or tests running at the same time move the figures by 10-30 %.)text")
+warm-up. Builds or tests running at the same time move the wall times by 10-30 %, on a
+busy machine 3-5 times; the CPU times far less.)text")
                      .arg(o.rounds)
                      .arg(SlowMs)
-                     .arg(SlowRounds));
+                     .arg(SlowRounds)
+                     .arg(RowTableModel::PageRows));
 }
 
 void Section(const Options &o, const QString &name)
@@ -138,6 +149,23 @@ void Section(const Options &o, const QString &name)
         QStringLiteral("\n(%1 s for this section)").arg(timer.elapsed() / 1000.0, 0, 'f', 0));
 }
 
+// The product search of sale mode "3" on the host system's file, opened
+// only to read it.
+void HostSection(const Options &o)
+{
+    const QString path = QDir(o.data).filePath(QStringLiteral("host.db"));
+    if (!QFileInfo::exists(path)) {
+        Report::Text(QStringLiteral("\n%1: missing, skipped").arg(path));
+        return;
+    }
+    Bench host(path, o.rounds, true);
+    const qint64 items =
+        host.db().scalar(QStringLiteral("SELECT COUNT(*) FROM PType")).toLongLong();
+    Report::Title(
+        QStringLiteral("host.db (the host system of sale mode 3): %1 items").arg(Thousands(items)));
+    HostCases(host);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -147,7 +175,7 @@ int main(int argc, char *argv[])
     if (!Parse(app.arguments().mid(1), o)) {
         std::fprintf(stderr,
                      "usage: memberpos-bench [--rounds N] [--data DIR] [--program MEMBERPOS] "
-                     "[--only large|million|startup] [--sqlite3 SHELL] [--show-sql]\n");
+                     "[--only large|million|host|startup] [--sqlite3 SHELL] [--show-sql]\n");
         return 2;
     }
     if (!o.exportFile.isEmpty())
@@ -164,6 +192,8 @@ int main(int argc, char *argv[])
             if (o.only.isEmpty() || name.startsWith(o.only))
                 Section(o, name);
         }
+        if (o.only.isEmpty() || o.only == QLatin1String("host"))
+            HostSection(o);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "memberpos-bench: %s\n", e.what());
         return 1;
