@@ -8,6 +8,7 @@
 #include "export/ExcelExport.h"
 #include "export/XlsWriter.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -410,5 +411,5 @@ void TestXlsReaders::furtherSheets()
              qPrintable(QStringLiteral("%1 against %2").arg(columnSum(sheets, 2)).arg(sum)));
 }
 
-QTEST_GUILESS_MAIN(TestXlsReaders)
+MEMBERPOS_TEST_GUILESS_MAIN(TestXlsReaders)
 #include "tst_xlsreaders.moc"
