@@ -153,6 +153,8 @@ private slots:
     void printerRefusals();
     void testPrint_data();
     void testPrint();
+    void largeAmountOnThePage_data();
+    void largeAmountOnThePage();
 };
 
 void TestTOptionForm::pagesInOrder()
@@ -1052,6 +1054,54 @@ void TestTOptionForm::testPrint()
     QCOMPARE(t.value(StoredPrinter).toString(), QString("0||9100|/dev/usb/lp0|9600|2|0"));
     QCOMPARE(int(t.session.settings.Printer.cut), int(PaperCut::Partial));
     QCOMPARE(t.value("SELECT PrintBig FROM DataSeting").toInt(), 1);
+}
+
+void TestTOptionForm::largeAmountOnThePage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored"); // what the row and the session hold after
+    QTest::newRow("lower limit") << "5000"
+                                 << "设置成功!"
+                                 << "5000.00";
+    QTest::newRow("with fen") << "12345.67"
+                              << "设置成功!"
+                              << "12345.67";
+    QTest::newRow("letters") << "abc"
+                             << "大额确认金额只能是大于0的金额，例如 10000.00"
+                             << "10000.00";
+    QTest::newRow("zero") << "0"
+                          << "大额确认金额只能是大于0的金额，例如 10000.00"
+                          << "10000.00";
+    QTest::newRow("quote") << "1'"
+                           << "大额确认金额只能是大于0的金额，例如 10000.00"
+                           << "10000.00";
+    QTest::newRow("twelve nines") << "999999999999" << Money::OutOfRangeMessage("大额确认金额")
+                                  << "10000.00";
+}
+
+void TestTOptionForm::largeAmountOnThePage()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    TOptionForm form(t.ctx);
+    form.show();
+    form.PageControl1->setCurrentIndex(5);
+    auto *box = FindControl<QLineEdit>(&form, "edtLargeAmount");
+    QCOMPARE(box->text(), QString("10000.00"));
+    retype(box, typed);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{message});
+    QCOMPARE(Money::fromVariant(t.value("SELECT FLargeAmount FROM DataSeting")).toString(), stored);
+    QCOMPARE(t.session.settings.LargeAmount.toString(), stored);
+    if (message != "设置成功!")
+        QCOMPARE(form.focusWidget(), box);
+    // Shown again, the page holds what is in force.
+    form.hide();
+    form.show();
+    QCOMPARE(box->text(), stored);
 }
 
 QTEST_MAIN(TestTOptionForm)
