@@ -1098,9 +1098,11 @@ void TOptionForm::btnTestPrintClick()
         return;
     }
     const ReceiptPaper paper = RadioButton5->isChecked() ? ReceiptPaper::Mm58 : ReceiptPaper::Mm80;
-    // Waits at most the printer's timeout, under the wait cursor.
-    const std::optional<QString> failure =
-        PrintTestReceipt(m_ctx, std::get<ReceiptPrinterSettings>(checked), paper);
+    // Everything as typed on the page, saved or not. Waits at most the
+    // printer's timeout, under the wait cursor.
+    const std::optional<QString> failure = PrintTestReceipt(
+        m_ctx, std::get<ReceiptPrinterSettings>(checked), paper, biaoti->text(),
+        {piaowei1->text(), piaowei2->text(), piaowei3->text(), piaowei4->text(), piaowei5->text()});
     if (failure)
         m_ctx.prompter.information(ReceiptPrintErrorText() + QLatin1Char('\n') + *failure);
     else

@@ -153,6 +153,7 @@ private slots:
     void printerRefusals();
     void testPrint_data();
     void testPrint();
+    void testPrintTakesThePageTexts();
     void largeAmountOnThePage_data();
     void largeAmountOnThePage();
 };
@@ -1054,6 +1055,46 @@ void TestTOptionForm::testPrint()
     QCOMPARE(t.value(StoredPrinter).toString(), QString("0||9100|/dev/usb/lp0|9600|2|0"));
     QCOMPARE(int(t.session.settings.Printer.cut), int(PaperCut::Partial));
     QCOMPARE(t.value("SELECT PrintBig FROM DataSeting").toInt(), 1);
+}
+
+void TestTOptionForm::testPrintTakesThePageTexts()
+{
+    TestDatabase t;
+    RecordingReceiptOutput output;
+    t.ctx.receiptOutput = &output;
+    t.db.exec("UPDATE DataSeting SET Biaoti = '旧标题', piaowei1 = '旧票尾', piaowei2 = '留下的'");
+    t.session.settings.load(t.db);
+    TOptionForm form(t.ctx);
+    form.show();
+    QCOMPARE(form.biaoti->text(), QString("旧标题"));
+    // Typed on the page and not saved.
+    retype(form.biaoti, "新店开业");
+    retype(form.piaowei1, "谢谢惠顾");
+    retype(form.piaowei3, "电话 12345");
+    clickOption(form.RadioButton6);
+    QTest::mouseClick(form.btnTestPrint, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{"测试小票已发送到打印机，请查看打印效果。"});
+    QCOMPARE(output.pages.size(), 1);
+    QStringList printed;
+    for (const ReceiptLine &line : std::as_const(output.pages.first().lines))
+        printed << line.text;
+    for (const char *text : {"新店开业", "谢谢惠顾", "留下的", "电话 12345"})
+        QVERIFY2(printed.contains(QString::fromUtf8(text)), text);
+    for (const char *text : {"旧标题", "旧票尾"})
+        QVERIFY2(!printed.contains(QString::fromUtf8(text)), text);
+    // The footer in its order, after the line of Chinese, before the time.
+    const auto at = [&](const char *text) { return printed.indexOf(QString::fromUtf8(text)); };
+    QVERIFY(at("谢谢惠顾") < at("留下的"));
+    QVERIFY(at("留下的") < at("电话 12345"));
+    const qsizetype chinese = printed.indexOf(QRegularExpression("中文汉字.*"));
+    QVERIFY(chinese >= 0);
+    QVERIFY(chinese < at("谢谢惠顾"));
+    QVERIFY(at("电话 12345") < printed.indexOf(QRegularExpression("时间：.*")));
+    QCOMPARE(output.pages.first().paperWidthMm, 80);
+    // Nothing saved, in the file or in the running program.
+    QCOMPARE(t.value("SELECT Biaoti || '|' || piaowei1 FROM DataSeting").toString(),
+             QString("旧标题|旧票尾"));
+    QCOMPARE(t.session.settings.Biaoti, QString("旧标题"));
 }
 
 void TestTOptionForm::largeAmountOnThePage_data()
