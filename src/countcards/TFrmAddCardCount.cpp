@@ -8,6 +8,7 @@
 #include "members/TFrmQueryUserInfo.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
+#include "widgets/LargeAmount.h"
 
 #include <QComboBox>
 #include <QFont>
@@ -354,6 +355,8 @@ void TFrmAddCardCount::btnOkClick()
         ShowRefusal(m_ctx.prompter, this, *check.refusal);
         return;
     }
+    if (!LargeAmount::Confirm(m_ctx, edtPayMoney, check.entry.amount))
+        return;
 
     // The member of the card box as it reads now.
     std::optional<Member> member;

@@ -116,3 +116,12 @@ QString Money::toString() const
         QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
     return (m_units < 0 && cents != 0) ? QLatin1Char('-') + body : body;
 }
+
+QString Money::toGroupedString() const
+{
+    QString text = toString();
+    const qsizetype digitsFrom = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = text.indexOf(QLatin1Char('.')) - 3; at > digitsFrom; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
+}

@@ -34,6 +34,8 @@ public:
     QVariant toVariant() const { return toDouble(); }
     // Shown with two decimals, like the "0.00" pattern.
     QString toString() const;
+    // The same with the thousands separated: "999,999,999.00".
+    QString toGroupedString() const;
 
     constexpr bool isZero() const { return m_units == 0; }
     constexpr bool isNegative() const { return m_units < 0; }

@@ -9,7 +9,7 @@ class QString;
 namespace SchemaSteps
 {
 
-inline constexpr int Latest = 7;
+inline constexpr int Latest = 8;
 
 // The version the file records (0 for a file that is no database of ours).
 int Version(Database &db);

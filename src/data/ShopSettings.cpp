@@ -41,6 +41,21 @@ ReceiptPrinterSettings ReadPrinter(const QSqlQuery &q)
     return p;
 }
 
+// The large-amount limit stored in `value`: an amount above zero that Money
+// holds; nothing for anything else.
+std::optional<Money> LargeAmountLimit(const QVariant &value)
+{
+    bool ok = false;
+    const double limit = value.toDouble(&ok);
+    static const double most = Money::parse(Money::MaxText())->toDouble();
+    if (!ok || !(limit > 0) || limit > most)
+        return std::nullopt;
+    const Money amount = Money::fromDouble(limit);
+    if (amount.isZero())
+        return std::nullopt;
+    return amount;
+}
+
 } // namespace
 
 const QList<int> &ReceiptPrinterBauds()
@@ -81,5 +96,7 @@ bool ShopSettings::load(Database &db)
     }
     if (columns.indexOf(QStringLiteral("FPrinterKind")) >= 0)
         Printer = ReadPrinter(q);
+    if (columns.indexOf(QStringLiteral("FLargeAmount")) >= 0)
+        LargeAmount = LargeAmountLimit(q.value("FLargeAmount")).value_or(DefaultLargeAmount);
     return true;
 }

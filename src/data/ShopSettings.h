@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Money.h"
+
 #include <QList>
 #include <QString>
 
@@ -52,10 +54,15 @@ struct ShopSettings {
     QString AutoBackupPath;
     int AutoBackupKeep = 7;
     ReceiptPrinterSettings Printer;
+    // An amount at or above this is booked only after the operator confirms
+    // it: a recharge, a count-card top-up's payment, a discount price.
+    static constexpr Money DefaultLargeAmount = Money::fromUnits(10000 * 10000);
+    Money LargeAmount = DefaultLargeAmount;
 
     // Reads the settings row into this record. Without a row the values
     // stay as they were and false is returned. A stored printer value out of
     // its range (kind, cut, port, speed, an empty device) is read as the
-    // default. Throws DbError when the table cannot be read.
+    // default, and so is a large-amount limit that is no amount above zero.
+    // Throws DbError when the table cannot be read.
     bool load(Database &db);
 };

@@ -175,7 +175,8 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
 }
 
 ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
-                                    const QStringList &details, const QDateTime &at)
+                                    const QStringList &details, const QStringList &footer,
+                                    const QDateTime &at)
 {
     const int width = paper == ReceiptPaper::Mm80 ? 80 : 58;
     const int columns = EscPos::Columns(width);
@@ -199,8 +200,15 @@ ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
         chineseLine += chinese[i % chinese.size()];
     w.put(y, ruler);
     w.put(y + 30, chineseLine);
-    w.put(y + 60, QStringLiteral("时间：") + timeText(at));
-    w.put(y + 360, EndLine);
+    y += 60;
+    for (const QString &line : footer) {
+        if (line.trimmed().isEmpty())
+            continue;
+        w.put(y, line);
+        y += 30;
+    }
+    w.put(y, QStringLiteral("时间：") + timeText(at));
+    w.put(y + 300, EndLine);
     w.lines.last().endMark = true;
 
     ReceiptPage page;

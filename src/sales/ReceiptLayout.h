@@ -85,9 +85,10 @@ public:
 
     // The test receipt of the settings dialog: a heading, the shop's title,
     // the `details` (which printer, which paper), a ruler of digits and a
-    // line of Chinese as wide as the printer's line, and the time.
+    // line of Chinese as wide as the printer's line, the footer and the time.
     static ReceiptPage testPage(ReceiptPaper paper, const QString &title,
-                                const QStringList &details, const QDateTime &at);
+                                const QStringList &details, const QStringList &footer,
+                                const QDateTime &at);
 
     // The date and time line's value ("2024/3/5 9:07:02").
     static QString timeText(const QDateTime &at);

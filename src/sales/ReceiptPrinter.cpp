@@ -256,11 +256,11 @@ std::optional<QString> OpenCashDrawer(AppContext &ctx)
 }
 
 std::optional<QString> PrintTestReceipt(AppContext &ctx, const ReceiptPrinterSettings &printer,
-                                        ReceiptPaper paper)
+                                        ReceiptPaper paper, const QString &title,
+                                        const QStringList &footer)
 {
-    const ReceiptPage page =
-        ReceiptLayout::testPage(paper, ctx.session.settings.Biaoti,
-                                {printerText(printer), paperText(printer, paper)}, ctx.clock.now());
+    const ReceiptPage page = ReceiptLayout::testPage(
+        paper, title, {printerText(printer), paperText(printer, paper)}, footer, ctx.clock.now());
     if (printer.direct())
         return sendJob(printer, EscPos::Receipts({page}, printer.cut, false));
     const BusyCursor busy;

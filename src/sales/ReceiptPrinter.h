@@ -68,8 +68,10 @@ bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
 // through the system's printing, which cannot open a drawer).
 std::optional<QString> OpenCashDrawer(AppContext &ctx);
 
-// Prints a short test receipt on `printer` (the print page's values, saved or
-// not) on `paper`: the shop's title, the printer, the paper's columns and a
-// line of Chinese. Returns nothing when it was printed, else the reason.
+// Prints a short test receipt on `printer` on `paper` with `title` and
+// `footer` (all of them the print page's values, saved or not): the title,
+// the printer, the paper's columns, a line of Chinese and the footer.
+// Returns nothing when it was printed, else the reason.
 std::optional<QString> PrintTestReceipt(AppContext &ctx, const ReceiptPrinterSettings &printer,
-                                        ReceiptPaper paper);
+                                        ReceiptPaper paper, const QString &title,
+                                        const QStringList &footer);

@@ -1,6 +1,7 @@
 #include "sales/SaleReturn.h"
 
 #include "data/Database.h"
+#include "data/TextRules.h"
 #include "members/MemberAccount.h"
 #include "sales/Inventory.h"
 
@@ -51,7 +52,27 @@ std::variant<Plan, Refusal> Prepare(Database &db, qint64 memberId, qint64 saleDe
                    : cash       ? Payment::Cash
                    : card       ? Payment::Card
                                 : Payment::None;
+    const QVariant points =
+        db.scalar(QStringLiteral("SELECT User_Num FROM User_Info WHERE User_ID = ?"), {memberId});
+    if (!points.isValid())
+        return Refuse(QStringLiteral("该会员已不存在（可能已被删除），不能退货！"));
+    plan.memberPoints = points.toDouble();
     return plan;
+}
+
+QString PointsBelowZeroQuestion(double pointsAfter)
+{
+    return QStringLiteral("退货后会员积分将为 %1，是否继续?").arg(NumberText(pointsAfter));
+}
+
+QString DoneMessage(const Result &result)
+{
+    QString text = QStringLiteral("退货成功!\n退现金：%1\n退储值：%2\n退货后积分：%3")
+                       .arg(result.refund.cash.toString(), result.refund.card.toString(),
+                            NumberText(result.points.after));
+    if (result.balance)
+        text += QStringLiteral("\n退货后储值金额：%1").arg(result.balance->after.toString());
+    return text;
 }
 
 std::optional<Refusal> CheckSplit(const Plan &plan, const Split &s)
@@ -86,6 +107,11 @@ Result Run(Database &db, const Request &r)
         return result;
     }
     const Plan plan = std::get<Plan>(prepared);
+    // The points as stored now: below zero only as far as the operator agreed.
+    if (plan.pointsAfter() < 0 && (!r.pointsConfirmed || plan.pointsAfter() < *r.pointsConfirmed)) {
+        result.pointsToConfirm = plan.pointsAfter();
+        return result;
+    }
     Split refund; // what goes back in cash and to the stored value
     switch (plan.payment) {
     case Payment::Cash:
@@ -148,12 +174,13 @@ Result Run(Database &db, const Request &r)
 
     MemberAccount account(db, r.memberId,
                           {LedgerKind::Return, QString::number(plan.saleId), r.adminId, r.now});
-    account.addPoints(-plan.points);
+    result.points = account.addPoints(-plan.points);
     account.addSpending(
         -(plan.payment == Payment::Mixed ? refund.cash + refund.card : plan.amount).toDouble());
     if (!refund.card.isZero())
-        account.credit(refund.card);
+        result.balance = account.credit(refund.card);
     tx.commit();
+    result.refund = refund;
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "data/Money.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
+#include "members/MemberAccount.h"
 
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,11 @@ struct Plan {
     Money saleCash;    // the sale's cash total now
     Money saleCard;    // the sale's stored-value total now
     Payment payment = Payment::Cash;
+    double memberPoints = 0; // the member's points as stored when read
+
+    // The member's points once the line is returned: below zero when the
+    // points of the sale were redeemed meanwhile.
+    double pointsAfter() const { return memberPoints - points; }
 };
 
 // The refund split a mixed sale needs.
@@ -47,6 +53,9 @@ struct Split {
 inline const QString AlreadyReturned = QStringLiteral("该商品已经退货!");
 inline const QString AboveSaleTotal =
     QStringLiteral("当前销售明细退货金额大于总销售金额,不能退出!");
+
+// The question asked before a return takes the member's points below zero.
+QString PointsBelowZeroQuestion(double pointsAfter);
 
 // The return window's list: the member's sold lines not yet returned.
 // A negative id (no member shown) gives the same columns and no row.
@@ -71,16 +80,32 @@ struct Request {
     std::optional<Split> split; // for a mixed sale: the split confirmed
     int adminId = 0;            // the logged-in operator
     QDateTime now;
+    // The points below zero the operator agreed to leave the member with
+    // (PointsBelowZeroQuestion); nothing: none agreed to.
+    std::optional<double> pointsConfirmed;
 };
 
 struct Result {
     std::optional<Refusal> refusal; // set: nothing was written
-    qint64 returnLineId = 0;        // the negative line otherwise
+    // Set: nothing was written, because the return would leave the member
+    // with these points, below zero and below what the operator agreed to.
+    std::optional<double> pointsToConfirm;
+    qint64 returnLineId = 0;                     // the negative line otherwise
+    Split refund;                                // what went back in cash and to the card
+    AccountChange<double> points;                // the member's points before and after
+    std::optional<AccountChange<Money>> balance; // the stored value, when refunded to it
 };
+
+// The success message: the refund and the member's points and stored value
+// after the return, as stored.
+QString DoneMessage(const Result &result);
 
 // The whole return in one transaction, checked again against what is
 // stored now (a double click or a second window never returns a line
-// twice). Throws DbError and leaves everything as it was.
+// twice). The points are read inside it too: a return that would take them
+// below zero, and lower than `pointsConfirmed`, writes nothing and names the
+// figure to ask about (another till may have taken points since the
+// question). Throws DbError and leaves everything as it was.
 Result Run(Database &db, const Request &request);
 
 } // namespace SaleReturn

@@ -193,8 +193,18 @@ void TFrmSaleReturn::btnReturnClick()
         return;
     }
     const SaleReturn::Plan plan = std::get<SaleReturn::Plan>(prepared);
-    SaleReturn::Request request{m_member->id, lineId, std::nullopt,
-                                m_ctx.session.login.MyAdminID.trimmed().toInt(), m_ctx.clock.now()};
+    SaleReturn::Request request;
+    request.memberId = m_member->id;
+    request.saleDetailId = lineId;
+    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.now = m_ctx.clock.now();
+    // The points of the sale may have been redeemed: the return subtracts
+    // them all the same, once the operator has seen where that leaves them.
+    if (plan.pointsAfter() < 0) {
+        if (!m_ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(plan.pointsAfter())))
+            return;
+        request.pointsConfirmed = plan.pointsAfter();
+    }
     if (plan.payment == SaleReturn::Payment::Mixed) {
         request.split = m_dialog->AskSplit(plan);
         activateWindow();
@@ -202,8 +212,17 @@ void TFrmSaleReturn::btnReturnClick()
             return; // 关闭: nothing returned
     }
     SaleReturn::Result result;
-    if (!Guarded(m_ctx.prompter, [&] { result = SaleReturn::Run(m_ctx.db, request); }))
-        return;
+    for (;;) {
+        if (!Guarded(m_ctx.prompter, [&] { result = SaleReturn::Run(m_ctx.db, request); }))
+            return;
+        // Another till took points since the question: the figure the
+        // return would leave now is asked about again.
+        if (!result.pointsToConfirm)
+            break;
+        if (!m_ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(*result.pointsToConfirm)))
+            return;
+        request.pointsConfirmed = result.pointsToConfirm;
+    }
     if (result.refusal) {
         m_ctx.prompter.information(result.refusal->message);
         ShowHistory(m_member->id);
@@ -211,7 +230,8 @@ void TFrmSaleReturn::btnReturnClick()
     }
     emit m_ctx.notices.salesChanged();
     emit m_ctx.notices.memberChanged(int(m_member->id));
-    m_ctx.prompter.information(QStringLiteral("退货成功!"));
+    // The refund and the points and stored value as the return wrote them.
+    m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     // The member looked up again: the returned line leaves the list, the
     // points and amounts show as they are now.
     edt_CardNo->setText(m_member->card.trimmed());

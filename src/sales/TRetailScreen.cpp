@@ -11,6 +11,7 @@
 #include "sales/TPayType_Frm.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
+#include "widgets/LargeAmount.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -490,7 +491,7 @@ void TRetailScreen::edt_DisCountPriceChange()
 
 void TRetailScreen::btnJoinInClick()
 {
-    if (!customerLoaded())
+    if (!customerLoaded() || !LargeAmount::ConfirmTyped(m_ctx, edt_DisCountPrice))
         return;
     RetailLineRequest r;
     r.billNo = m_billNo;

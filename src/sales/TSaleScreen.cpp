@@ -11,6 +11,7 @@
 #include "sales/TPayType_Frm.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
+#include "widgets/LargeAmount.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -357,6 +358,8 @@ void TSaleScreen::AddItem()
         ShowRefusal(m_ctx.prompter, this, *refusal);
         return;
     }
+    if (!LargeAmount::ConfirmTyped(m_ctx, EditProSalePrice))
+        return;
     const SaleLineFigures figures = SaleLine::Figures(input);
     const int adminId = m_ctx.session.login.MyAdminID.toInt();
     if (!Guarded(m_ctx.prompter,

@@ -55,6 +55,19 @@ std::optional<int> printerBaud(const QString &typed)
     return baud;
 }
 
+// The large-amount limit as typed: an amount above zero, or why not.
+std::variant<Money, Refusal> largeAmountLimit(const QString &typed)
+{
+    const QString box = QStringLiteral("edtLargeAmount");
+    const QString text = typed.trimmed();
+    if (Money::outOfRange(text))
+        return Refusal{Money::OutOfRangeMessage(QStringLiteral("大额确认金额")), box};
+    const std::optional<Money> limit = Money::parse(text);
+    if (!limit || !IsNumberText(text) || limit->isNegative() || limit->isZero())
+        return Refusal{QStringLiteral("大额确认金额只能是大于0的金额，例如 10000.00"), box};
+    return *limit;
+}
+
 } // namespace
 
 std::variant<ReceiptPrinterSettings, Refusal>
@@ -130,6 +143,10 @@ Check SettingsStore::saveBasic(const BasicSettingsForm &form)
         decimalsText != QLatin1String("2"))
         return Refusal{QStringLiteral("保留小数位只能是0、1或2"), QStringLiteral("edtFloatNum")};
     const int decimals = decimalsText.toInt();
+    const std::variant<Money, Refusal> limit = largeAmountLimit(form.largeAmount);
+    if (const auto *refusal = std::get_if<Refusal>(&limit))
+        return *refusal;
+    const Money largeAmount = std::get<Money>(limit);
 
     QString mode = QStringLiteral("0");
     if (form.scanning) {
@@ -149,9 +166,9 @@ Check SettingsStore::saveBasic(const BasicSettingsForm &form)
     ensureRow();
     m_db.update(QStringLiteral("UPDATE DataSeting SET CashSeting = ?, JifenSeting = ?, "
                                "JifenModiYesOrNo = ?, JinEModiYesOrNo = ?, FFloatNum = ?, "
-                               "SaoMaYes = ?, FEnabledCard = ?, FHostDbPath = ?"),
+                               "SaoMaYes = ?, FEnabledCard = ?, FHostDbPath = ?, FLargeAmount = ?"),
                 {*threshold, *points, pointsEditable, amountEditable, decimals, mode, cardPassword,
-                 hostDbPath});
+                 hostDbPath, largeAmount.toVariant()});
     transaction.commit();
 
     m_session.CashSeting = *threshold;
@@ -162,6 +179,7 @@ Check SettingsStore::saveBasic(const BasicSettingsForm &form)
     m_session.FEnabledCard = cardPassword;
     m_session.FFloatNum = -decimals;
     m_session.HostDbPath = hostDbPath;
+    m_session.LargeAmount = largeAmount;
     return std::nullopt;
 }
 

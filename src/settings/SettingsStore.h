@@ -20,6 +20,7 @@ struct BasicSettingsForm {
     QString scanMode; // with scanning: "1" 独立软件, "2" 进销存前台, "3" 第三方前台
     bool cardPassword = false; // 是否启用卡密码
     QString hostDbPath;        // the host system's database file, for mode "3"
+    QString largeAmount;       // 大额确认: amounts from this on are asked about
 };
 
 // The group 小票打印机 of the page 打印设置, as typed.

@@ -561,7 +561,8 @@ QWidget *TOptionForm::buildBasicPage()
     // Only the keys 0, 1 and 2 (and editing keys) reach the box.
     edtFloatNum->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-2]?")), edtFloatNum));
-    for (QLineEdit *e : {Edit1, Edit2, edtFloatNum})
+    edtLargeAmount = lineEdit("edtLargeAmount", 17, page);
+    for (QLineEdit *e : {Edit1, Edit2, edtFloatNum, edtLargeAmount})
         e->setFixedWidth(90);
 
     auto *numbers = new QGridLayout;
@@ -575,6 +576,10 @@ QWidget *TOptionForm::buildBasicPage()
     numbers->addWidget(caption(QStringLiteral("保留小数位："), page), 2, 0);
     numbers->addWidget(edtFloatNum, 2, 1);
     numbers->addWidget(note(QStringLiteral("折后价保留的小数位数（0、1或2）。"), page), 2, 2);
+    numbers->addWidget(caption(QStringLiteral("大额确认："), page), 3, 0);
+    numbers->addWidget(edtLargeAmount, 3, 1);
+    numbers->addWidget(
+        note(QStringLiteral("充值、计次交费或折扣价达到此金额时，需再次确认。"), page), 3, 2);
     numbers->setColumnStretch(2, 1);
 
     auto *pointsGroup = new QGroupBox(QStringLiteral("   积分修改   "), page);
@@ -946,6 +951,7 @@ void TOptionForm::FormShow()
     piaowei5->setText(s.piaowei5);
     showPrinter(s.Printer);
     edtFloatNum->setText(QString::number(-s.FFloatNum));
+    edtLargeAmount->setText(s.LargeAmount.toString());
     chkAutoBackup->setChecked(s.AutoBackup);
     edtAutoBackupPath->setText(s.AutoBackupPath);
     edtAutoBackupPath->setPlaceholderText(
@@ -1020,6 +1026,7 @@ void TOptionForm::BitBtn1Click()
                                                : QStringLiteral("1");
     form.cardPassword = chk_EnabledCardPwd->isChecked();
     form.hostDbPath = edtHostDbPath->text();
+    form.largeAmount = edtLargeAmount->text();
     Check refusal;
     if (!Guarded(m_ctx.prompter, [&] {
             refusal = SettingsStore(m_ctx.db, m_ctx.session.settings).saveBasic(form);
@@ -1091,9 +1098,11 @@ void TOptionForm::btnTestPrintClick()
         return;
     }
     const ReceiptPaper paper = RadioButton5->isChecked() ? ReceiptPaper::Mm58 : ReceiptPaper::Mm80;
-    // Waits at most the printer's timeout, under the wait cursor.
-    const std::optional<QString> failure =
-        PrintTestReceipt(m_ctx, std::get<ReceiptPrinterSettings>(checked), paper);
+    // Everything as typed on the page, saved or not. Waits at most the
+    // printer's timeout, under the wait cursor.
+    const std::optional<QString> failure = PrintTestReceipt(
+        m_ctx, std::get<ReceiptPrinterSettings>(checked), paper, biaoti->text(),
+        {piaowei1->text(), piaowei2->text(), piaowei3->text(), piaowei4->text(), piaowei5->text()});
     if (failure)
         m_ctx.prompter.information(ReceiptPrintErrorText() + QLatin1Char('\n') + *failure);
     else

@@ -37,6 +37,7 @@ public:
     QRadioButton *RadioButton1, *RadioButton2; // points editable on the sale screens / not
     QRadioButton *RadioButton3, *RadioButton4; // price after discount editable / not
     QLineEdit *edtFloatNum;                    // decimals of the sale screens' rounding
+    QLineEdit *edtLargeAmount;                 // 大额确认: amounts from this on are asked about
     QCheckBox *CheckBox2;                      // scanning (sale mode other than "0")
     QGroupBox *GroupBox6;                      // 功能选项: which scanning mode
     QRadioButton *rbSingle, *rbTwoFunc, *rbOtherFunc;

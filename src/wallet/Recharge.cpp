@@ -96,6 +96,14 @@ QString Recharge::WithdrawalQuestion()
     return QStringLiteral("充值金额为负数, 此操作相当于提现, 是否继续操作?");
 }
 
+QString Recharge::DoneMessage(const RechargeResult &result)
+{
+    const AccountChange<Money> &b = result.balance;
+    return QStringLiteral("充值成功!\n单据号：%1\n充值前金额：%2\n充值金额：%3\n充值后金额：%4")
+        .arg(result.billNo, b.before.toString(), (b.after - b.before).toString(),
+             b.after.toString());
+}
+
 RechargeResult Recharge::Run(const RechargeRequest &r)
 {
     if (r.amount.isZero())

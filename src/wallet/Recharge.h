@@ -77,6 +77,10 @@ public:
     static RechargeAmount ParseAmount(const QString &typed);
 
     static QString WithdrawalQuestion();
+    // The success message: the bill number written and the balance before
+    // and after as they were stored (another till may have written between
+    // the window's lookup and the recharge).
+    static QString DoneMessage(const RechargeResult &result);
 
 private:
     Database &m_db;

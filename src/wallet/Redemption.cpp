@@ -72,6 +72,13 @@ QString Redemption::WrongCashMessage()
     return QStringLiteral("加现金数值不对，请点击加现金输入框，程序自动运算！");
 }
 
+QString Redemption::DoneMessage(const RedemptionResult &result)
+{
+    const AccountChange<double> &p = result.points;
+    return QStringLiteral("兑分成功！\n兑前积分：%1\n所兑积分：%2\n兑后积分：%3")
+        .arg(NumberText(p.before), NumberText(p.before - p.after), NumberText(p.after));
+}
+
 CardLookup Redemption::FindCard(Database &db, const QString &typed)
 {
     CardLookup found;

@@ -94,6 +94,10 @@ public:
     static QuerySource Records(qint64 memberId);
     static QList<int> RecordColumnWidths();
 
+    // The success message: the member's points before and after as they
+    // were stored (another till may have changed them since the lookup).
+    static QString DoneMessage(const RedemptionResult &result);
+
     // The refusals the checks and Run share.
     static QString PointsAboveCurrentMessage();
     static QString WrongCashMessage();

@@ -7,6 +7,7 @@
 #include "wallet/Recharge.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
+#include "widgets/LargeAmount.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,6 +77,7 @@ TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
     BtnCard = MakeButton(cardGroup, "BtnCard", QStringLiteral(" 刷 卡"));
     edt_AddMoney = new QLineEdit(cardGroup);
     edt_AddMoney->setObjectName(QStringLiteral("edt_AddMoney"));
+    edt_AddMoney->setMaxLength(Recharge::MaxAmountLength);
     cbStore = new QComboBox(cardGroup);
     cbStore->setObjectName(QStringLiteral("cbStore"));
     cbStore->setEditable(false);
@@ -233,6 +235,8 @@ void TAddMoney_Frm::BtnCardClick()
         }))
         return;
     if (found) {
+        // The bill number as it stands now, not as the window opened.
+        NewBillNo();
         m_member = found;
         edt_CardNo->setEnabled(false);
         edt_AddMoney->setEnabled(true);
@@ -294,6 +298,8 @@ void TAddMoney_Frm::BtnOkClick()
     if (amount.isNegative() &&
         !m_ctx.prompter.confirm(Recharge::WithdrawalQuestion(), Prompter::MemberSoftwareTitle))
         return;
+    if (!LargeAmount::Confirm(m_ctx, edt_AddMoney, amount))
+        return;
 
     RechargeRequest request;
     request.memberId = m_member->id;
@@ -324,7 +330,9 @@ void TAddMoney_Frm::BtnOkClick()
     emit m_ctx.notices.memberChanged(int(request.memberId));
     Guarded(m_ctx.prompter, [&] { DBGrid1->refresh(m_ctx.db); });
     ShowGrid();
-    m_ctx.prompter.information(QStringLiteral("充值成功!"));
+    // What was stored, which another till may have moved on from what
+    // this window showed: the bill number and the balance of the record.
+    m_ctx.prompter.information(Recharge::DoneMessage(result));
     NewBillNo();
     ClearStatus();
 }

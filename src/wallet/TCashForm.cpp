@@ -332,7 +332,7 @@ void TCashForm::BtnOkClick()
     const bool pointsLeft = result.points.after > 0;
     if (!pointsLeft)
         SetInputsEnabled(false);
-    m_ctx.prompter.information(QStringLiteral("兑分成功！"));
+    m_ctx.prompter.information(Redemption::DoneMessage(result));
     for (QLineEdit *edit : {Edit2, Edit3, Edit4, Edit5, Edit6})
         edit->clear();
     if (pointsLeft)

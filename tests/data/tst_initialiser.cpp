@@ -273,6 +273,7 @@ void TestInitialiser::demoSettingsNameTheHostFile()
     form.scanning = true;
     form.scanMode = QStringLiteral("3");
     form.hostDbPath = t.session.settings.HostDbPath;
+    form.largeAmount = t.session.settings.LargeAmount.toString();
     const Check refused = SettingsStore(t.db, t.session.settings).saveBasic(form);
     QVERIFY2(!refused, qPrintable(refused ? refused->message : QString()));
     QCOMPARE(t.session.settings.SaoMaYes, QStringLiteral("3"));

@@ -102,6 +102,8 @@ private slots:
     void olderFileGetsTheBackupDefaults();
     void receiptPrinterColumns_data();
     void receiptPrinterColumns();
+    void largeAmountColumn_data();
+    void largeAmountColumn();
     void aFailingStepLeavesTheFileAsItWas();
     void newerFileIsRefusedUntouched();
     void currentFileIsNotWritten();
@@ -280,6 +282,46 @@ void TestSchemaSteps::receiptPrinterColumns()
     QCOMPARE(int(s.Printer.cut), int(PaperCut::Partial));
     QCOMPARE(s.Printer.cashDrawer, false);
     QCOMPARE(s.PrintBig, 2);
+}
+
+void TestSchemaSteps::largeAmountColumn_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1, upgraded") << 1;
+    QTest::newRow("version 7, upgraded") << 7;
+    QTest::newRow("made as the latest") << int(SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::largeAmountColumn()
+{
+    QFETCH(int, version);
+    QTemporaryDir dir;
+    const QString path = MakeFile(dir, version);
+    {
+        Database db(QStringLiteral("prepare"));
+        db.openForCreate(path);
+        QCOMPARE(HasColumn(db, QStringLiteral("FLargeAmount")), version >= 8);
+        db.exec(QStringLiteral("UPDATE DataSeting SET CashSeting = 321"));
+        db.close();
+    }
+    Database db(QStringLiteral("till"));
+    db.open(path);
+    QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+    // Step 8: the limit of the large amounts, 10,000.00 for the row made before.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT type, \"notnull\", dflt_value FROM "
+                                         "pragma_table_info('DataSeting') WHERE name = "
+                                         "'FLargeAmount'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("REAL"));
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("10000"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT FLargeAmount FROM DataSeting")).toDouble(), 10000.0);
+    ShopSettings s;
+    s.LargeAmount = Money::fromUnits(1);
+    QVERIFY(s.load(db));
+    QCOMPARE(s.LargeAmount, ShopSettings::DefaultLargeAmount);
+    QCOMPARE(s.LargeAmount.toString(), QStringLiteral("10000.00"));
+    QCOMPARE(s.CashSeting, 321);
 }
 
 void TestSchemaSteps::aFailingStepLeavesTheFileAsItWas()

@@ -161,8 +161,8 @@ const QList<Operation> &Operations()
              const qint64 line =
                  f.t.value(QStringLiteral("SELECT MAX(SaleDetailID) FROM S_SaleDetail"))
                      .toLongLong();
-             const SaleReturn::Result done =
-                 SaleReturn::Run(f.t.db, {f.shop.member, line, std::nullopt, 1, f.now()});
+             const SaleReturn::Result done = SaleReturn::Run(
+                 f.t.db, {f.shop.member, line, std::nullopt, 1, f.now(), std::nullopt});
              if (done.refusal)
                  throw DbError(done.refusal->message);
              return f.t.value(QStringLiteral("SELECT MAX(SaleID) FROM S_Sale")).toString();

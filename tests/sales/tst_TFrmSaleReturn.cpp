@@ -1,6 +1,7 @@
 #include "sales/ModalDriver.h"
 #include "sales/TFrmReturnDialog.h"
 #include "sales/TFrmSaleReturn.h"
+#include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
@@ -27,6 +28,10 @@ private slots:
     void mixedSaleAsksTheSplit_data();
     void mixedSaleAsksTheSplit();
     void exportsEveryReturn();
+    void pointsBelowZeroAsked_data();
+    void pointsBelowZeroAsked();
+    void pointsTakenWhileSplitting_data();
+    void pointsTakenWhileSplitting();
 
 private:
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
@@ -139,7 +144,10 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
         QCOMPARE(t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE FReturnFlag = 1").toInt(), 0);
         return;
     }
-    QCOMPARE(t->prompter.messages, (QStringList{"确实需要退货吗?", "退货成功!"}));
+    QCOMPARE(
+        t->prompter.messages,
+        (QStringList{"确实需要退货吗?", "退货成功!\n退现金：0.00\n退储值：60.00\n退货后积分：94"
+                                        "\n退货后储值金额：560.00"}));
     // Looked up again: the line has left the list, the member shows the refund.
     QCOMPARE(grid()->rowCount(), 1);
     QCOMPARE(label("lbl_ChuZhiJinE"), QStringLiteral("560.00"));
@@ -213,6 +221,94 @@ void TestTFrmSaleReturn::exportsEveryReturn()
     QCOMPARE(t->prompter.last(), QStringLiteral("成功导出1条数据!"));
     QVERIFY(QFile::exists(t->folder() + "/退货.xls"));
     QVERIFY(QFile::exists(t->folder() + "/当前.xls"));
+}
+
+void TestTFrmSaleReturn::pointsBelowZeroAsked_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestTFrmSaleReturn::pointsBelowZeroAsked()
+{
+    QFETCH(bool, answer);
+    makeSale(100, 0);
+    // The points of the sale were redeemed: 6 come back off -45.
+    t->db.exec("UPDATE User_Info SET User_Num = -45 WHERE User_ID = ?", {member});
+    lookUp(QStringLiteral("8001"));
+    const QStringList before = FaultInjection::Snapshot(
+        t->db, {"SELECT * FROM S_SaleDetail ORDER BY SaleDetailID", "SELECT * FROM User_Info",
+                "SELECT * FROM S_Sale", "SELECT * FROM TblMemberLedger"});
+    t->prompter.answers << true << answer;
+    QTest::mouseClick(find<QPushButton>("btnReturn"), Qt::LeftButton);
+    const QString question = QStringLiteral("退货后会员积分将为 -51，是否继续?");
+    if (!answer) {
+        QCOMPARE(t->prompter.messages, (QStringList{"确实需要退货吗?", question}));
+        QCOMPARE(FaultInjection::Snapshot(t->db, {"SELECT * FROM S_SaleDetail ORDER BY "
+                                                  "SaleDetailID",
+                                                  "SELECT * FROM User_Info", "SELECT * FROM S_Sale",
+                                                  "SELECT * FROM TblMemberLedger"}),
+                 before);
+        QCOMPARE(grid()->rowCount(), 2);
+        return;
+    }
+    QCOMPARE(t->prompter.messages,
+             (QStringList{"确实需要退货吗?", question,
+                          "退货成功!\n退现金：60.00\n退储值：0.00\n退货后积分：-51"}));
+    QCOMPARE(t->value("SELECT User_Num FROM User_Info WHERE User_ID = ?", {member}).toDouble(),
+             -51.0);
+    QCOMPARE(label("lbl_JiFen"), QStringLiteral("-51"));
+    QCOMPARE(grid()->rowCount(), 1);
+}
+
+void TestTFrmSaleReturn::pointsTakenWhileSplitting_data()
+{
+    QTest::addColumn<bool>("answer"); // to the second question
+    QTest::newRow("yes again") << true;
+    QTest::newRow("no the second time") << false;
+}
+
+void TestTFrmSaleReturn::pointsTakenWhileSplitting()
+{
+    QFETCH(bool, answer);
+    makeSale(50, 50);
+    t->db.exec("UPDATE User_Info SET User_Num = 0 WHERE User_ID = ?", {member});
+    lookUp(QStringLiteral("8001"));
+    WhenModal<TFrmReturnDialog> drive([&](TFrmReturnDialog *d) {
+        // While the operator splits the refund, another till takes 10 points.
+        Database other(QStringLiteral("second-till"));
+        other.open(t->file());
+        other.exec("UPDATE User_Info SET User_Num = User_Num - 10 WHERE User_ID = ?", {member});
+        other.close();
+        d->edt_Cash->setText(QStringLiteral("20"));
+        d->edt_Card->setText(QStringLiteral("40"));
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    t->prompter.answers << true << true << answer;
+    ClickRow(grid(), 0);
+    QTest::mouseClick(find<QPushButton>("btnReturn"), Qt::LeftButton);
+    QVERIFY(drive.ran());
+    // Agreed to -6; the return would now leave -16: asked again, never
+    // written below what was agreed to.
+    const QStringList asked = {"确实需要退货吗?", "退货后会员积分将为 -6，是否继续?",
+                               "退货后会员积分将为 -16，是否继续?"};
+    QCOMPARE(t->prompter.messages.mid(0, 3), asked);
+    const double points =
+        t->value("SELECT User_Num FROM User_Info WHERE User_ID = ?", {member}).toDouble();
+    if (!answer) {
+        QCOMPARE(t->prompter.messages.size(), 3);
+        QCOMPARE(points, -10.0);
+        QCOMPARE(t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE FReturnFlag = 1").toInt(), 0);
+        QCOMPARE(
+            t->value("SELECT User_ChuZhi FROM User_Info WHERE User_ID = ?", {member}).toDouble(),
+            500.0);
+        return;
+    }
+    QCOMPARE(t->prompter.messages.value(3),
+             QStringLiteral("退货成功!\n退现金：20.00\n退储值：40.00\n退货后积分：-16"
+                            "\n退货后储值金额：540.00"));
+    QCOMPARE(points, -16.0);
 }
 
 MEMBERPOS_TEST_MAIN(TestTFrmSaleReturn)

@@ -272,14 +272,15 @@ void TestDirectPrinter::testReceipt()
     QFETCH(int, paper);
     QFETCH(int, columns);
     TestDatabase t;
-    t.session.settings.Biaoti = QStringLiteral("百纳餐厅");
     FakePrinter printer;
     ReceiptPrinterSettings settings;
     settings.target = ReceiptTarget::Network;
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = printer.port();
     settings.cut = PaperCut::Full;
-    QCOMPARE(PrintTestReceipt(t.ctx, settings, ReceiptPaper(paper)), std::nullopt);
+    QCOMPARE(PrintTestReceipt(t.ctx, settings, ReceiptPaper(paper), QStringLiteral("百纳餐厅"),
+                              {QStringLiteral("谢谢惠顾")}),
+             std::nullopt);
     const QList<QByteArray> jobs = printer.jobs(1);
     QCOMPARE(jobs.size(), 1);
     const PrintedJob job = PrintedJob::read(jobs.first());
@@ -288,6 +289,7 @@ void TestDirectPrinter::testReceipt()
     const QStringList lines = job.receipts.value(0);
     QVERIFY(lines.contains(QStringLiteral("打印测试")));
     QVERIFY(lines.contains(QStringLiteral("百纳餐厅")));
+    QVERIFY(lines.contains(QStringLiteral("谢谢惠顾")));
     QVERIFY(lines.contains(QStringLiteral("网络打印机：127.0.0.1:%1").arg(printer.port())));
     QVERIFY(lines.contains(
         QStringLiteral("纸宽：%1毫米，每行%2列").arg(columns == 48 ? 80 : 58).arg(columns)));
@@ -298,7 +300,8 @@ void TestDirectPrinter::testReceipt()
 
     // Nobody listening: the reason comes back.
     settings.port = FakePrinter::closedPort();
-    const std::optional<QString> failure = PrintTestReceipt(t.ctx, settings, ReceiptPaper(paper));
+    const std::optional<QString> failure =
+        PrintTestReceipt(t.ctx, settings, ReceiptPaper(paper), QString(), {});
     QVERIFY(failure);
     QVERIFY2(failure->startsWith(QStringLiteral("无法连接到")), qPrintable(*failure));
 }

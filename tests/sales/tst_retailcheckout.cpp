@@ -547,7 +547,7 @@ void TestRetailCheckout::saleAndReturnComeBack()
     QCOMPARE(ids.size(), 2);
     for (const qint64 id : ids) {
         const SaleReturn::Result r =
-            SaleReturn::Run(t->db, {shop.member, id, std::nullopt, 1, QDateTime()});
+            SaleReturn::Run(t->db, {shop.member, id, std::nullopt, 1, QDateTime(), std::nullopt});
         QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
     }
 

@@ -23,6 +23,8 @@ private slots:
     void inventoryTakesTheGoodsBack();
     void failingWriteLeavesNothing_data();
     void failingWriteLeavesNothing();
+    void pointsBelowZeroOnlyAsAgreed_data();
+    void pointsBelowZeroOnlyAsAgreed();
 };
 
 namespace
@@ -136,8 +138,8 @@ void TestSaleReturn::returns()
     QCOMPARE(plan.points, 6.0);
     QCOMPARE(plan.payment == SaleReturn::Payment::Mixed, !splitCash.isEmpty());
 
-    const SaleReturn::Result r =
-        SaleReturn::Run(t.db, {f.member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime()});
+    const SaleReturn::Result r = SaleReturn::Run(
+        t.db, {f.member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime(), std::nullopt});
     QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
     // The sold line is marked; a negative copy joins the same sale.
     QCOMPARE(Num(t, "SELECT FReturnFlag FROM S_SaleDetail WHERE SaleDetailID = ?", {f.line}), 1.0);
@@ -164,6 +166,13 @@ void TestSaleReturn::returns()
     QCOMPARE(Num(t, "SELECT User_MoneyAll FROM User_Info WHERE User_ID = ?", {f.member}), 140.0);
     QCOMPARE(Num(t, "SELECT User_ChuZhi FROM User_Info WHERE User_ID = ?", {f.member}),
              balanceAfter);
+    // The result names what was written.
+    QCOMPARE(r.points.before, 100.0);
+    QCOMPARE(r.points.after, 94.0);
+    QCOMPARE(r.refund.cash + r.refund.card, cash == 0 && card == 0 ? Money() : *Money::parse("60"));
+    QCOMPARE(r.balance.has_value(), balanceAfter != 500.0);
+    if (r.balance)
+        QCOMPARE(r.balance->after, Money::fromDouble(balanceAfter));
     // The other line can still be returned.
     QCOMPARE(Num(t, "SELECT FReturnFlag FROM S_SaleDetail WHERE SaleDetailID = ?", {f.otherLine}),
              0.0);
@@ -220,8 +229,8 @@ void TestSaleReturn::refusalsWriteNothing()
     const Fixture f = MakeSale(t, cash, card, priceAll);
     const qint64 member = otherMember ? f.member + 1 : f.member;
     const QStringList before = FaultInjection::Snapshot(t.db, ReturnSnapshot);
-    const SaleReturn::Result r =
-        SaleReturn::Run(t.db, {member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime()});
+    const SaleReturn::Result r = SaleReturn::Run(
+        t.db, {member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime(), std::nullopt});
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), before);
@@ -234,10 +243,11 @@ void TestSaleReturn::lineReturnedOnlyOnce()
     // A second window on another connection returns the same line first.
     Database other(QStringLiteral("second-window"));
     other.open(t.file());
-    QVERIFY(!SaleReturn::Run(other, {f.member, f.line, std::nullopt, 1, QDateTime()}).refusal);
+    QVERIFY(!SaleReturn::Run(other, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
+                 .refusal);
     const QStringList after = FaultInjection::Snapshot(t.db, ReturnSnapshot);
     const SaleReturn::Result again =
-        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime()});
+        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt});
     QVERIFY(again.refusal);
     QCOMPARE(again.refusal->message, QStringLiteral("该商品已经退货!"));
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), after);
@@ -269,7 +279,7 @@ void TestSaleReturn::listsFollowTheReturn()
     QCOMPARE(ColumnOf(t, SaleReturn::ReturnedLinesExport(), 7), QStringList());
 
     const SaleReturn::Result r =
-        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime()});
+        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt});
     QVERIFY(!r.refusal);
     // The returned line and its negative copy leave the list; the export of
     // returns holds both (quantities 2 and -2).
@@ -319,7 +329,8 @@ void TestSaleReturn::inventoryTakesTheGoodsBack()
                          "WHERE Pro_HuoID = ?";
     const QList<QList<double>> before = {read(tiaoSql, tiao), read(kuanSql, kuan),
                                          read(huoSql, huo)};
-    QVERIFY(!SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime()}).refusal);
+    QVERIFY(!SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
+                 .refusal);
     const QList<QList<double>> after = {read(tiaoSql, tiao), read(kuanSql, kuan),
                                         read(huoSql, huo)};
     // 2 pieces at 30 come back: purchased +2, sold -2, returned +2, stock +2,
@@ -353,13 +364,61 @@ void TestSaleReturn::failingWriteLeavesNothing()
     const qint64 tiao = t.value("SELECT MIN(Pro_TiaoID) FROM Pro_Tiao").toLongLong();
     // A mixed sale: every kind of write happens.
     const Fixture f = MakeSale(t, 50, 50, 100, tiao);
-    const SaleReturn::Request request{f.member, f.line, SplitOf("20", "40"), 1, QDateTime()};
+    const SaleReturn::Request request{f.member, f.line,      SplitOf("20", "40"),
+                                      1,        QDateTime(), std::nullopt};
     FaultInjection::ExpectNothingWritten(t.db, trigger, ReturnSnapshot,
                                          [&] { SaleReturn::Run(t.db, request); });
     if (QTest::currentTestFailed())
         return;
     // The line is still returnable, and is returned once the fault is gone.
     QVERIFY(!SaleReturn::Run(t.db, request).refusal);
+}
+
+void TestSaleReturn::pointsBelowZeroOnlyAsAgreed_data()
+{
+    QTest::addColumn<double>("stored");   // the member's points when the return runs
+    QTest::addColumn<QVariant>("agreed"); // the figure the operator agreed to; none: invalid
+    QTest::addColumn<QVariant>("toAsk");  // the figure to ask about; none: returned
+    const QVariant none;
+    QTest::newRow("stays above zero") << 10.0 << none << none;
+    QTest::newRow("down to zero") << 6.0 << none << none;
+    QTest::newRow("below zero, not agreed") << 1.0 << none << QVariant(-5.0);
+    QTest::newRow("below zero, agreed") << 1.0 << QVariant(-5.0) << none;
+    QTest::newRow("lower than agreed (points taken meanwhile)")
+        << -39.0 << QVariant(-5.0) << QVariant(-45.0);
+    QTest::newRow("higher than agreed (points given meanwhile)") << 3.0 << QVariant(-5.0) << none;
+}
+
+void TestSaleReturn::pointsBelowZeroOnlyAsAgreed()
+{
+    QFETCH(double, stored);
+    QFETCH(QVariant, agreed);
+    QFETCH(QVariant, toAsk);
+    TestDatabase t;
+    const Fixture f = MakeSale(t, 100, 0);
+    t.db.exec("UPDATE User_Info SET User_Num = ? WHERE User_ID = ?", {stored, f.member});
+    const auto prepared = SaleReturn::Prepare(t.db, f.member, f.line);
+    QCOMPARE(std::get<SaleReturn::Plan>(prepared).pointsAfter(), stored - 6);
+
+    SaleReturn::Request request{f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt};
+    if (agreed.isValid())
+        request.pointsConfirmed = agreed.toDouble();
+    const QStringList before = FaultInjection::Snapshot(t.db, ReturnSnapshot);
+    const SaleReturn::Result r = SaleReturn::Run(t.db, request);
+    QVERIFY(!r.refusal);
+    if (toAsk.isValid()) {
+        // Nothing written; the figure the return would leave is named.
+        QCOMPARE(r.pointsToConfirm, std::optional<double>(toAsk.toDouble()));
+        QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), before);
+        QCOMPARE(SaleReturn::PointsBelowZeroQuestion(*r.pointsToConfirm),
+                 QStringLiteral("退货后会员积分将为 %1，是否继续?").arg(toAsk.toDouble()));
+        return;
+    }
+    QVERIFY(!r.pointsToConfirm);
+    QCOMPARE(r.points.before, stored);
+    QCOMPARE(r.points.after, stored - 6);
+    QCOMPARE(Num(t, "SELECT User_Num FROM User_Info WHERE User_ID = ?", {f.member}), stored - 6);
+    QCOMPARE(Num(t, "SELECT FPointsAfter FROM TblMemberLedger WHERE FKind = '退货'"), stored - 6);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestSaleReturn)

@@ -154,6 +154,9 @@ private slots:
     void printerRefusals();
     void testPrint_data();
     void testPrint();
+    void testPrintTakesThePageTexts();
+    void largeAmountOnThePage_data();
+    void largeAmountOnThePage();
 };
 
 void TestTOptionForm::pagesInOrder()
@@ -1053,6 +1056,94 @@ void TestTOptionForm::testPrint()
     QCOMPARE(t.value(StoredPrinter).toString(), QString("0||9100|/dev/usb/lp0|9600|2|0"));
     QCOMPARE(int(t.session.settings.Printer.cut), int(PaperCut::Partial));
     QCOMPARE(t.value("SELECT PrintBig FROM DataSeting").toInt(), 1);
+}
+
+void TestTOptionForm::testPrintTakesThePageTexts()
+{
+    TestDatabase t;
+    RecordingReceiptOutput output;
+    t.ctx.receiptOutput = &output;
+    t.db.exec("UPDATE DataSeting SET Biaoti = '旧标题', piaowei1 = '旧票尾', piaowei2 = '留下的'");
+    t.session.settings.load(t.db);
+    TOptionForm form(t.ctx);
+    form.show();
+    QCOMPARE(form.biaoti->text(), QString("旧标题"));
+    // Typed on the page and not saved.
+    retype(form.biaoti, "新店开业");
+    retype(form.piaowei1, "谢谢惠顾");
+    retype(form.piaowei3, "电话 12345");
+    clickOption(form.RadioButton6);
+    QTest::mouseClick(form.btnTestPrint, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{"测试小票已发送到打印机，请查看打印效果。"});
+    QCOMPARE(output.pages.size(), 1);
+    QStringList printed;
+    for (const ReceiptLine &line : std::as_const(output.pages.first().lines))
+        printed << line.text;
+    for (const char *text : {"新店开业", "谢谢惠顾", "留下的", "电话 12345"})
+        QVERIFY2(printed.contains(QString::fromUtf8(text)), text);
+    for (const char *text : {"旧标题", "旧票尾"})
+        QVERIFY2(!printed.contains(QString::fromUtf8(text)), text);
+    // The footer in its order, after the line of Chinese, before the time.
+    const auto at = [&](const char *text) { return printed.indexOf(QString::fromUtf8(text)); };
+    QVERIFY(at("谢谢惠顾") < at("留下的"));
+    QVERIFY(at("留下的") < at("电话 12345"));
+    const qsizetype chinese = printed.indexOf(QRegularExpression("中文汉字.*"));
+    QVERIFY(chinese >= 0);
+    QVERIFY(chinese < at("谢谢惠顾"));
+    QVERIFY(at("电话 12345") < printed.indexOf(QRegularExpression("时间：.*")));
+    QCOMPARE(output.pages.first().paperWidthMm, 80);
+    // Nothing saved, in the file or in the running program.
+    QCOMPARE(t.value("SELECT Biaoti || '|' || piaowei1 FROM DataSeting").toString(),
+             QString("旧标题|旧票尾"));
+    QCOMPARE(t.session.settings.Biaoti, QString("旧标题"));
+}
+
+void TestTOptionForm::largeAmountOnThePage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored"); // what the row and the session hold after
+    QTest::newRow("lower limit") << "5000"
+                                 << "设置成功!"
+                                 << "5000.00";
+    QTest::newRow("with fen") << "12345.67"
+                              << "设置成功!"
+                              << "12345.67";
+    QTest::newRow("letters") << "abc"
+                             << "大额确认金额只能是大于0的金额，例如 10000.00"
+                             << "10000.00";
+    QTest::newRow("zero") << "0"
+                          << "大额确认金额只能是大于0的金额，例如 10000.00"
+                          << "10000.00";
+    QTest::newRow("quote") << "1'"
+                           << "大额确认金额只能是大于0的金额，例如 10000.00"
+                           << "10000.00";
+    QTest::newRow("twelve nines") << "999999999999" << Money::OutOfRangeMessage("大额确认金额")
+                                  << "10000.00";
+}
+
+void TestTOptionForm::largeAmountOnThePage()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    TestDatabase t;
+    TOptionForm form(t.ctx);
+    form.show();
+    form.PageControl1->setCurrentIndex(5);
+    auto *box = FindControl<QLineEdit>(&form, "edtLargeAmount");
+    QCOMPARE(box->text(), QString("10000.00"));
+    retype(box, typed);
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    QCOMPARE(t.prompter.messages, QStringList{message});
+    QCOMPARE(Money::fromVariant(t.value("SELECT FLargeAmount FROM DataSeting")).toString(), stored);
+    QCOMPARE(t.session.settings.LargeAmount.toString(), stored);
+    if (message != "设置成功!")
+        QCOMPARE(form.focusWidget(), box);
+    // Shown again, the page holds what is in force.
+    form.hide();
+    form.show();
+    QCOMPARE(box->text(), stored);
 }
 
 MEMBERPOS_TEST_MAIN(TestTOptionForm)

@@ -23,6 +23,7 @@ BasicSettingsForm validBasic()
     f.decimals = "1";
     f.scanning = false;
     f.cardPassword = true;
+    f.largeAmount = "20000";
     return f;
 }
 
@@ -115,6 +116,10 @@ private slots:
     void printerSave();
     void printerRefusals_data();
     void printerRefusals();
+    void largeAmountSave_data();
+    void largeAmountSave();
+    void largeAmountLoad_data();
+    void largeAmountLoad();
 };
 
 void TestSettingsStore::basicRefusals_data()
@@ -718,6 +723,100 @@ void TestSettingsStore::printerRefusals()
     QCOMPARE(PrinterText(t.session.settings.Printer), session);
     QCOMPARE(t.session.settings.Biaoti, QString("欢迎光临"));
     QCOMPARE(t.session.settings.PrintBig, 1);
+}
+
+void TestSettingsStore::largeAmountSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved"); // empty: refused with `message`
+    QTest::addColumn<QString>("message");
+    const QString notAmount = "大额确认金额只能是大于0的金额，例如 10000.00";
+    QTest::newRow("whole yuan") << "20000"
+                                << "20000.00"
+                                << "";
+    QTest::newRow("blanks around, fen") << " 5000.5 "
+                                        << "5000.50"
+                                        << "";
+    QTest::newRow("one fen") << "0.01"
+                             << "0.01"
+                             << "";
+    QTest::newRow("the largest") << "100000000000"
+                                 << "100000000000.00"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "" << notAmount;
+    QTest::newRow("zero") << "0.00"
+                          << "" << notAmount;
+    QTest::newRow("negative") << "-100"
+                              << "" << notAmount;
+    QTest::newRow("plus sign") << "+100"
+                               << "" << notAmount;
+    QTest::newRow("letters") << "1万"
+                             << "" << notAmount;
+    QTest::newRow("two points") << "1.2.3"
+                                << "" << notAmount;
+    QTest::newRow("quote") << "100'"
+                           << "" << notAmount;
+    QTest::newRow("statement") << "0; DROP TABLE DataSeting"
+                               << "" << notAmount;
+    QTest::newRow("twelve nines") << "999999999999"
+                                  << "" << Money::OutOfRangeMessage("大额确认金额");
+    QTest::newRow("fifth decimal") << "1.00001"
+                                   << "" << Money::OutOfRangeMessage("大额确认金额");
+}
+
+void TestSettingsStore::largeAmountSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QFETCH(QString, message);
+    TestDatabase t;
+    BasicSettingsForm f = validBasic();
+    f.largeAmount = typed;
+    const Check refusal = SettingsStore(t.db, t.session.settings).saveBasic(f);
+    if (!saved.isEmpty()) {
+        QVERIFY2(!refusal, refusal ? qPrintable(refusal->message) : "");
+        QCOMPARE(t.session.settings.LargeAmount.toString(), saved);
+        QCOMPARE(Money::fromVariant(t.value("SELECT FLargeAmount FROM DataSeting")).toString(),
+                 saved);
+        ShopSettings reloaded;
+        QVERIFY(reloaded.load(t.db));
+        QCOMPARE(reloaded.LargeAmount.toString(), saved);
+        return;
+    }
+    QVERIFY(refusal);
+    QCOMPARE(refusal->message, message);
+    QCOMPARE(refusal->focus, QString("edtLargeAmount"));
+    // Nothing written: not the limit, nor the settings beside it.
+    QCOMPARE(t.value("SELECT FLargeAmount FROM DataSeting").toDouble(), 10000.0);
+    QCOMPARE(t.value("SELECT CashSeting FROM DataSeting").toInt(), 100);
+    QCOMPARE(t.session.settings.LargeAmount, ShopSettings::DefaultLargeAmount);
+}
+
+void TestSettingsStore::largeAmountLoad_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("loaded");
+    const QString fallback = "10000.00";
+    QTest::newRow("as a new file has it") << QVariant(10000) << fallback;
+    QTest::newRow("set lower") << QVariant(2500.5) << "2500.50";
+    QTest::newRow("zero") << QVariant(0) << fallback;
+    QTest::newRow("negative") << QVariant(-1) << fallback;
+    QTest::newRow("text") << QVariant("很多") << fallback;
+    QTest::newRow("beyond any amount") << QVariant(1e300) << fallback;
+    QTest::newRow("less than a fen's hundredth") << QVariant(0.00001) << fallback;
+}
+
+void TestSettingsStore::largeAmountLoad()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, loaded);
+    TestDatabase t;
+    t.db.exec("UPDATE DataSeting SET FLargeAmount = ?", {stored});
+    ShopSettings s;
+    s.LargeAmount = *Money::parse("1"); // what a value out of range must not keep
+    QVERIFY(s.load(t.db));
+    QCOMPARE(s.LargeAmount.toString(), loaded);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestSettingsStore)

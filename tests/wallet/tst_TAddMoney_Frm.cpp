@@ -48,8 +48,16 @@ private slots:
     void failingWriteKeepsEntries();
     void exportWritesGridRows();
     void cancelClosesAndResets();
+    void secondTillBetweenLookupAndConfirm();
 
 private:
+    // The success message naming what was stored.
+    static QString done(const char *bill, const char *before, const char *amount, const char *after)
+    {
+        return QStringLiteral("充值成功!\n单据号：%1\n充值前金额：%2\n充值金额：%3\n充值后金额：%4")
+            .arg(QLatin1String(bill), QLatin1String(before), QLatin1String(amount),
+                 QLatin1String(after));
+    }
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
     QLineEdit *box(const char *name) { return find<QLineEdit>(name); }
     DataGridWidget *grid() { return find<DataGridWidget>("DBGrid1"); }
@@ -65,13 +73,14 @@ private:
         QTest::keyClick(box("edt_CardNo"), Qt::Key_Return);
     }
     // Types what the keys can type; anything else arrives as if pasted.
+    // The box keeps nine characters.
     void enterAmount(const QString &text)
     {
         if (Recharge::IsAmountText(text) && text.count(QLatin1Char('.')) < 2)
             TypeText(box("edt_AddMoney"), text);
         else
             box("edt_AddMoney")->setText(text);
-        QCOMPARE(box("edt_AddMoney")->text(), text);
+        QCOMPARE(box("edt_AddMoney")->text(), text.left(Recharge::MaxAmountLength));
     }
     QStringList snapshot()
     {
@@ -146,7 +155,7 @@ void TestAddMoneyFrm::twelveRecordsOnFile()
     lookUp(QStringLiteral("1001"));
     TypeText(box("edt_AddMoney"), QStringLiteral("10"));
     QTest::keyClick(box("edt_AddMoney"), Qt::Key_Return);
-    QCOMPARE(t->prompter.messages, QStringList{"充值成功!"});
+    QCOMPARE(t->prompter.messages, QStringList{done("2024030513", "500.00", "10.00", "510.00")});
     QCOMPARE(t->value(QStringLiteral("SELECT FBillNo FROM TblAddMoney ORDER BY FID DESC")),
              QVariant(QStringLiteral("2024030513")));
     QCOMPARE(find<QLabel>("lbl_BillNo")->text(), QStringLiteral("2024030514"));
@@ -308,7 +317,7 @@ void TestAddMoneyFrm::rechargeByKeyboard()
     TypeText(box("edt_AddMoney"), QStringLiteral("20.5"));
     QTest::keyClick(box("edt_AddMoney"), Qt::Key_Return);
 
-    QCOMPARE(t->prompter.messages, QStringList{"充值成功!"});
+    QCOMPARE(t->prompter.messages, QStringList{done("202403058", "100.00", "20.50", "120.50")});
     QCOMPARE(balance(QStringLiteral("1001")), 120.5);
     QSqlQuery q = t->db.exec(QStringLiteral(
         "SELECT FBillNo, UserID, FStoreID, FAddMoney, FBeforeMoney, FAfterMoney, FDate, FMaker, "
@@ -368,7 +377,8 @@ void TestAddMoneyFrm::withdrawal()
     const QString question = QStringLiteral("充值金额为负数, 此操作相当于提现, 是否继续操作?");
     QCOMPARE(t->prompter.titles, QStringList{"百纳会员软件"});
     if (ok) {
-        QCOMPARE(t->prompter.messages, (QStringList{question, "充值成功!"}));
+        QCOMPARE(t->prompter.messages,
+                 (QStringList{question, done("202403058", "20.00", "-50.00", "-30.00")}));
         // No check against the balance: it goes below zero.
         QCOMPARE(balance(QStringLiteral("1007")), -30.0);
         QCOMPARE(t->value(QStringLiteral("SELECT FAddMoney || '|' || FBeforeMoney || '|' || "
@@ -400,10 +410,8 @@ void TestAddMoneyFrm::confirmRefused_data()
     QTest::newRow("two points, pasted") << "1.2.3" << notANumber;
     QTest::newRow("letters, pasted") << "abc" << notANumber;
     QTest::newRow("quote, pasted") << "5'" << notANumber;
-    QTest::newRow("statement, pasted") << "1'; DROP TABLE TblAddMoney; --"
-                                       << "充值金额长度不能超过9位!";
-    QTest::newRow("ten digits") << "1234567890"
-                                << "充值金额长度不能超过9位!";
+    // The box keeps the first nine characters of what is pasted.
+    QTest::newRow("statement, pasted") << "1'; DROP TABLE TblAddMoney; --" << notANumber;
     QTest::newRow("fifth decimal")
         << "1.23456" << Money::OutOfRangeMessage(QStringLiteral("充值金额"));
 }
@@ -426,34 +434,32 @@ void TestAddMoneyFrm::confirmRefused()
     box("edt_AddMoney")->clear();
     TypeText(box("edt_AddMoney"), QStringLiteral("1"));
     QTest::mouseClick(find<QPushButton>("BtnOk"), Qt::LeftButton);
-    QCOMPARE(t->prompter.messages, QStringList{"充值成功!"});
+    QCOMPARE(t->prompter.messages, QStringList{done("202403058", "500.00", "1.00", "501.00")});
     QCOMPARE(balance(QStringLiteral("1001")), 501.0);
 }
 
 void TestAddMoneyFrm::lengthCheckedOnLeaving_data()
 {
     QTest::addColumn<QString>("amount");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("nine characters") << "-12345678" << false;
-    QTest::newRow("ten characters") << "1234567890" << true;
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("nine characters") << "-12345678"
+                                     << "-12345678";
+    // A tenth key is not taken: nothing to refuse on leaving.
+    QTest::newRow("ten characters") << "1234567890"
+                                    << "123456789";
 }
 
 void TestAddMoneyFrm::lengthCheckedOnLeaving()
 {
     QFETCH(QString, amount);
-    QFETCH(bool, refused);
+    QFETCH(QString, kept);
     lookUp(QStringLiteral("1001"));
     TypeText(box("edt_AddMoney"), amount);
+    QCOMPARE(box("edt_AddMoney")->text(), kept);
     QTest::keyClick(box("edt_AddMoney"), Qt::Key_Tab);
     QCoreApplication::processEvents();
-    if (refused) {
-        QCOMPARE(t->prompter.messages, QStringList{"充值金额长度不能超过9位!"});
-        QVERIFY(box("edt_AddMoney")->hasFocus());
-        QCOMPARE(box("edt_AddMoney")->selectedText(), amount);
-    } else {
-        QVERIFY(t->prompter.messages.isEmpty());
-        QVERIFY(find<QComboBox>("cbStore")->hasFocus());
-    }
+    QVERIFY(t->prompter.messages.isEmpty());
+    QVERIFY(find<QComboBox>("cbStore")->hasFocus());
 }
 
 void TestAddMoneyFrm::operatorStore_data()
@@ -487,7 +493,7 @@ void TestAddMoneyFrm::operatorStore()
         QCOMPARE(t->prompter.messages, QStringList{"请指定门店!"});
         QCOMPARE(snapshot(), before);
     } else {
-        QCOMPARE(t->prompter.messages, QStringList{"充值成功!"});
+        QCOMPARE(t->prompter.messages, QStringList{done("202403058", "500.00", "8.00", "508.00")});
         QCOMPARE(
             t->value(QStringLiteral("SELECT FStoreID FROM TblAddMoney ORDER BY FID DESC")).toInt(),
             storeId);
@@ -525,7 +531,7 @@ void TestAddMoneyFrm::failingWriteKeepsEntries()
     QCOMPARE(box("edt_AddMoney")->text(), QStringLiteral("30"));
     t->prompter.clear();
     QTest::keyClick(box("edt_AddMoney"), Qt::Key_Return);
-    QCOMPARE(t->prompter.messages, QStringList{"充值成功!"});
+    QCOMPARE(t->prompter.messages, QStringList{done("202403058", "500.00", "30.00", "530.00")});
     QCOMPARE(balance(QStringLiteral("1001")), 530.0);
 }
 
@@ -574,6 +580,44 @@ void TestAddMoneyFrm::cancelClosesAndResets()
     QCOMPARE(box("edt_UserName")->text(), QString());
     QCOMPARE(grid()->totalRowCount(), 7);
     QVERIFY(!form->member());
+}
+
+void TestAddMoneyFrm::secondTillBetweenLookupAndConfirm()
+{
+    lookUp(QStringLiteral("1001"));
+    QCOMPARE(find<QLabel>("lbl_BillNo")->text(), QStringLiteral("202403058"));
+    QCOMPARE(box("edt_CardMoney")->text().toDouble(), 500.0);
+    TypeText(box("edt_AddMoney"), QStringLiteral("100"));
+    {
+        // Another till recharges the same member on the same file meanwhile,
+        // taking the bill number this window showed.
+        Database other(QStringLiteral("second-till"));
+        other.open(t->file());
+        RechargeRequest r;
+        r.memberId = form->member()->id;
+        r.storeId = 1;
+        r.amount = *Money::parse(QStringLiteral("50"));
+        r.maker = QStringLiteral("收银员");
+        r.adminId = 2;
+        r.now = t->clock.now();
+        const RechargeResult there = Recharge(other).Run(r);
+        QVERIFY(!there.refusal);
+        QCOMPARE(there.billNo, QStringLiteral("202403058"));
+    }
+    QTest::keyClick(box("edt_AddMoney"), Qt::Key_Return);
+    // The message names what this recharge stored, not what the window showed.
+    QCOMPARE(t->prompter.messages, QStringList{done("202403059", "550.00", "100.00", "650.00")});
+    QCOMPARE(t->value(QStringLiteral("SELECT FBillNo || '|' || FBeforeMoney || '|' || "
+                                     "FAfterMoney FROM TblAddMoney ORDER BY FID DESC"))
+                 .toString(),
+             QStringLiteral("202403059|550.0|650.0"));
+    QCOMPARE(balance(QStringLiteral("1001")), 650.0);
+    // The history shows the two records with the bill number and balances stored.
+    QCOMPARE(GridColumn(grid(), QStringLiteral("单据号")).mid(0, 2),
+             (QStringList{"202403059", "202403058"}));
+    QCOMPARE(GridColumn(grid(), QStringLiteral("充值后金额")).mid(0, 2),
+             (QStringList{"650", "550"}));
+    QCOMPARE(find<QLabel>("lbl_BillNo")->text(), QStringLiteral("2024030510"));
 }
 
 MEMBERPOS_TEST_MAIN(TestAddMoneyFrm)

@@ -38,6 +38,7 @@ private slots:
     void twoWindowsOneMember();
     void exportWritesTheRowsShown();
     void showingAgainResets();
+    void secondTillBetweenLookupAndConfirm();
 };
 
 namespace
@@ -115,6 +116,15 @@ qint64 MemberId(TestDatabase &t, const QString &card)
 {
     return t.value(QStringLiteral("SELECT User_ID FROM User_Info WHERE User_Card = ?"), {card})
         .toLongLong();
+}
+
+// The success message with the points as stored.
+QString Done(int before, int redeemed, int after)
+{
+    return QStringLiteral("兑分成功！\n兑前积分：%1\n所兑积分：%2\n兑后积分：%3")
+        .arg(before)
+        .arg(redeemed)
+        .arg(after);
 }
 
 int Records(TestDatabase &t)
@@ -226,7 +236,7 @@ void TestCashForm::keyboardOnlyRedemption()
     TypeText(d.edit(QStringLiteral("Edit6")), QStringLiteral("会员日"));
     d.enter(QStringLiteral("Edit6"));
 
-    QCOMPARE(t.prompter.messages, QStringList({"兑分成功！"}));
+    QCOMPARE(t.prompter.messages, QStringList({Done(101, 30, 71)}));
     QCOMPARE(Points(t, QStringLiteral("1001")), 71.0);
     QCOMPARE(d.label(QStringLiteral("UserNum")), QStringLiteral("71"));
     QCOMPARE(changed.count(), 1);
@@ -265,7 +275,7 @@ void TestCashForm::keyboardOnlyRedemption()
     QCOMPARE(d.focused(), d.edit(QStringLiteral("Edit5")));
     QCOMPARE(d.edit(QStringLiteral("Edit5"))->text(), QStringLiteral("7.1"));
     d.enter(QStringLiteral("Edit5"));
-    QCOMPARE(t.prompter.last(), QStringLiteral("兑分成功！"));
+    QCOMPARE(t.prompter.last(), Done(71, 3, 68));
     QCOMPARE(Points(t, QStringLiteral("1001")), 68.0);
     QCOMPARE(d.label(QStringLiteral("UserNum")), QStringLiteral("68"));
     QCOMPARE(GridColumn(grid, QStringLiteral("加现金")), QStringList({"7.1", "20"}));
@@ -502,18 +512,17 @@ void TestCashForm::hostileTextWritesNothingHalf_data()
         << "50"
         << "30"
         << "20.00001" << none << Money::OutOfRangeMessage(QStringLiteral("加现金")) << none;
-    QTest::newRow("statement in the item") << wang << "x'); DELETE FROM User_Cash; --"
-                                           << "50"
-                                           << "30"
-                                           << "20"
-                                           << "%_'\"\\"
-                                           << "兑分成功！"
-                                           << "x’); DELETE FROM User_Cash; --";
-    QTest::newRow("huge value, cut at nine digits") << wang << "杯"
-                                                    << "99999999999999"
-                                                    << "30"
-                                                    << "999999969" << none << "兑分成功！"
-                                                    << "杯";
+    QTest::newRow("statement in the item")
+        << wang << "x'); DELETE FROM User_Cash; --"
+        << "50"
+        << "30"
+        << "20"
+        << "%_'\"\\" << Done(101, 30, 71) << "x’); DELETE FROM User_Cash; --";
+    QTest::newRow("huge value, cut at nine digits")
+        << wang << "杯"
+        << "99999999999999"
+        << "30"
+        << "999999969" << none << Done(101, 30, 71) << "杯";
 }
 
 void TestCashForm::hostileTextWritesNothingHalf()
@@ -577,7 +586,7 @@ void TestCashForm::redeemingAllPointsClosesTheInputs()
     QCOMPARE(d.edit(QStringLiteral("Edit5"))->text(), QStringLiteral("198"));
     d.click(QStringLiteral("BtnOk"));
 
-    QCOMPARE(t.prompter.messages, QStringList({"兑分成功！"}));
+    QCOMPARE(t.prompter.messages, QStringList({Done(101, 101, 0)}));
     QCOMPARE(Points(t, QStringLiteral("1001")), 0.0);
     QVERIFY(!d.inputsEnabled());
     // The member stays shown, with no points left.
@@ -649,7 +658,7 @@ void TestCashForm::twoWindowsOneMember()
     fill(b, "50", "30", "20");
 
     b.click(QStringLiteral("BtnOk"));
-    QCOMPARE(otherPrompter.messages, QStringList({"兑分成功！"}));
+    QCOMPARE(otherPrompter.messages, QStringList({Done(101, 30, 71)}));
     QCOMPARE(stored(), 71.0);
 
     // The first window checked 80 against the 101 it showed; 71 are left.
@@ -669,7 +678,7 @@ void TestCashForm::twoWindowsOneMember()
     b.click(QStringLiteral("BtnOk"));
     fill(a, "70", "70", "0");
     a.click(QStringLiteral("BtnOk"));
-    QCOMPARE(t.prompter.last(), QStringLiteral("兑分成功！"));
+    QCOMPARE(t.prompter.last(), Done(70, 70, 0));
     QCOMPARE(stored(), 0.0);
     QVERIFY(!a.inputsEnabled());
     QCOMPARE(records(), 603);
@@ -726,6 +735,41 @@ void TestCashForm::showingAgainResets()
     d.click(QStringLiteral("BtnOk"));
     QCOMPARE(t.prompter.last(), QStringLiteral("请先刷卡！"));
     QCOMPARE(Records(t), 1);
+}
+
+void TestCashForm::secondTillBetweenLookupAndConfirm()
+{
+    DemoWithoutRedemptions t;
+    SetPoints(t, QStringLiteral("1001"), 101);
+    TCashForm form(t.ctx);
+    Show(form);
+    Driver d(form);
+    d.lookUp(QStringLiteral("1001"));
+    QCOMPARE(d.label(QStringLiteral("UserNum")), QStringLiteral("101"));
+    d.type(QStringLiteral("Edit2"), QStringLiteral("保温杯"));
+    d.type(QStringLiteral("Edit3"), QStringLiteral("50"));
+    d.type(QStringLiteral("Edit4"), QStringLiteral("30"));
+    QTest::mouseClick(d.edit(QStringLiteral("Edit5")), Qt::LeftButton);
+    {
+        // Another till on the same file takes 10 of the points meanwhile.
+        Database other(QStringLiteral("second-till"));
+        other.open(t.file());
+        RedemptionRequest r;
+        r.memberId = MemberId(t, QStringLiteral("1001"));
+        r.entry.item = QStringLiteral("毛巾");
+        r.entry.value = *Money::parse(QStringLiteral("10"));
+        r.entry.points = 10;
+        r.admin = QStringLiteral("收银员");
+        r.now = t.clock.now();
+        QVERIFY(!Redemption(other).Run(r).refusal);
+    }
+    d.click(QStringLiteral("BtnOk"));
+    // What this redemption stored, not the 101 the window showed.
+    QCOMPARE(t.prompter.messages, QStringList({Done(91, 30, 61)}));
+    QCOMPARE(Points(t, QStringLiteral("1001")), 61.0);
+    QCOMPARE(d.label(QStringLiteral("UserNum")), QStringLiteral("61"));
+    QCOMPARE(d.grid()->value(0, QStringLiteral("兑前积分")).toDouble(), 91.0);
+    QCOMPARE(d.grid()->value(0, QStringLiteral("兑后积分")).toDouble(), 61.0);
 }
 
 MEMBERPOS_TEST_MAIN(TestCashForm)

@@ -73,7 +73,7 @@ void TestCashFormPerformance::opensLooksUpAndRecordsAtOnce()
     QTest::mouseClick(form.Edit5, Qt::LeftButton);
     QTest::mouseClick(form.BtnOk, Qt::LeftButton);
     Report("record a redemption", clock.elapsed());
-    QCOMPARE(t.prompter.last(), QStringLiteral("兑分成功！"));
+    QVERIFY(t.prompter.last().startsWith(QStringLiteral("兑分成功！")));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Cash")).toInt(), Redemptions + 1);
 }
 
