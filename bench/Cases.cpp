@@ -409,12 +409,12 @@ void ReadCases(Bench &bench, const Picks &picks)
              {std::pair{QStringLiteral("top-ups"), Mode::TopUps},
               std::pair{QStringLiteral("consumptions"), Mode::Consumptions}}) {
             bench.Plain(QStringLiteral("a year's %1: totals (Compute)").arg(label),
-                        [year, mode](Database &db) {
+                        [year, mode = mode](Database &db) {
                             return Found(!CountStatistics::Compute(db, year, mode).money.isEmpty());
                         });
             bench.List(QStringLiteral("a year's %1").arg(label), CountStatistics::Rows(year, mode));
             bench.Plain(QStringLiteral("a year's %1, one store and operator: totals").arg(label),
-                        [narrowed, mode](Database &db) {
+                        [narrowed, mode = mode](Database &db) {
                             return Found(
                                 !CountStatistics::Compute(db, narrowed, mode).money.isEmpty());
                         });

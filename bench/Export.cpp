@@ -6,6 +6,7 @@
 #include "SqliteShell.h"
 #include "StatementTrace.h"
 #include "Stats.h"
+#include "Stopwatch.h"
 #include "data/Database.h"
 #include "export/ExcelExport.h"
 #include "members/MemberRules.h"
@@ -30,14 +31,6 @@ public:
     void progressed(qint64) override {}
     void finished() override {}
 };
-
-// CPU time (user + system) of this process so far, in ms.
-double ProcessCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
 
 } // namespace
 
@@ -154,6 +147,8 @@ void MeasureExport(const QString &self, const QString &database, const QString &
     whole.operation = QStringLiteral("%1 rows x 13 columns, whole process").arg(ExportRows);
     whole.programMs = Median(wall);
     whole.shellMs = Median(shellWall);
+    whole.programCpuMs = Median(cpu);
+    whole.shellCpuMs = Median(shellCpu);
     whole.rows = rows;
     whole.reference = problem.isEmpty()
                           ? QStringLiteral("peak %1 MB vs %2 MB; .xls %3 MB, .csv %4 MB")
@@ -163,19 +158,11 @@ void MeasureExport(const QString &self, const QString &database, const QString &
                                 .arg(csvBytes / 1048576.0, 0, 'f', 1)
                           : problem;
     Report::Line(whole);
-    // The machine may be shared: CPU time moves less than wall time.
-    ResultLine cpuLine;
-    cpuLine.operation = QStringLiteral("  the same, CPU time (user + sys)");
-    cpuLine.programMs = Median(cpu);
-    cpuLine.shellMs = Median(shellCpu);
-    cpuLine.rows = rows;
-    cpuLine.reference = QStringLiteral("ms of CPU, not of the clock");
-    Report::Line(cpuLine);
     ResultLine own;
     own.operation = QStringLiteral("  of which WriteQueryAsXls itself");
     own.programMs = Median(inside);
+    own.programCpuMs = Median(insideCpu);
     own.rows = rows;
-    own.reference = QStringLiteral("CPU %1 ms; select read by RowReader, no COUNT(*), + .xls")
-                        .arg(Median(insideCpu), 0, 'f', 1);
+    own.reference = QStringLiteral("select read by RowReader, no COUNT(*), + .xls");
     Report::Line(own);
 }

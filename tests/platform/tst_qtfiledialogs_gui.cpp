@@ -20,7 +20,8 @@ namespace
 {
 
 // What the detail view of a file dialog shows: each listed file's name
-// with the texts of its columns, joined by "|".
+// with the texts of its columns, joined by "|"; "cut:" before a text its
+// column is too narrow for.
 QStringList listedRows(QFileDialog *dialog)
 {
     QStringList rows;
@@ -29,10 +30,16 @@ QStringList listedRows(QFileDialog *dialog)
         return {QStringLiteral("<no detail view>")};
     const QAbstractItemModel *model = view->model();
     const QModelIndex folder = view->rootIndex();
+    const QFontMetrics metrics(view->font());
     for (int r = 0; r < model->rowCount(folder); ++r) {
         QStringList cells;
-        for (int c = 0; c < model->columnCount(folder); ++c)
-            cells << model->index(r, c, folder).data().toString();
+        for (int c = 0; c < model->columnCount(folder); ++c) {
+            // A text its column cuts is marked (the name's column holds its icon too).
+            const QString text = model->index(r, c, folder).data().toString();
+            const int room = view->header()->sectionSize(c) - (c == 0 ? 40 : 8);
+            cells << (metrics.horizontalAdvance(text) > room ? QStringLiteral("cut:") : QString()) +
+                         text;
+        }
         rows << cells.join(QLatin1Char('|'));
     }
     rows.sort();

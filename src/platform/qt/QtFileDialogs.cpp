@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace
 {
@@ -66,6 +68,17 @@ std::optional<QString> run(QFileDialog &dialog)
     dialog.setProxyModel(new ProgramLocaleColumns(&dialog));
     // Wide enough for long names and the whole date.
     dialog.resize(860, 520);
+    if (auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QFontMetrics metrics(view->font());
+        QHeaderView *header = view->header();
+        header->resizeSection(0,
+                              metrics.horizontalAdvance(QStringLiteral("BNA_Member-before-restore-"
+                                                                       "20261213-100000.db")) +
+                                  40);
+        header->resizeSection(1, metrics.horizontalAdvance(QStringLiteral("1023.9 MB")) + 16);
+        header->resizeSection(3,
+                              metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 16);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString path = dialog.selectedFiles().constFirst();
