@@ -1,5 +1,6 @@
 #include "data/DatabaseInitializer.h"
 
+#include "countcards/CountConsumption.h"
 #include "countcards/CountRefund.h"
 #include "data/Database.h"
 #include "data/SchemaSteps.h"
@@ -107,13 +108,7 @@ void addCountCardDemo(Database &db, const QDateTime &now)
                              .toInt();
         const QString memo = QString::fromUtf8(e.memo);
         if (e.kind == Use) {
-            const QString billNo =
-                QString::number(at.date().year()) + QString::number(at.date().month()) +
-                QString::number(at.date().day()) +
-                QString::number(
-                    db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0)
-                        .toLongLong() +
-                    1);
+            const QString billNo = CountConsumption::NextBillNo(db, at.date());
             for (const char *table : {"TblCardCountSaleHistory", "TblCardCountSale"}) {
                 db.exec(QStringLiteral("INSERT INTO %1 (FBillNo, FUserID, FServiceID, FCount, "
                                        "FDaoGouID, FStoreID, FAdminID, FDate, FMemo) "
