@@ -2,12 +2,20 @@
 # Builds the program and runs every test offscreen. Installs what is missing.
 #   ./test.sh [ctest arguments]          debug build in ./build
 #   ./test.sh --asan [ctest arguments]   AddressSanitizer + UBSan build in ./build-asan
+#   ./test.sh --sqlite-only [...]        without the tests on the PostgreSQL server
+# The tests of logic run twice: on a SQLite file and, as <name>_pg, on a
+# throwaway PostgreSQL server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
+server=1
+if [ "${1:-}" = "--sqlite-only" ]; then
+  server=0
+  shift
+fi
 
-scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libgl-dev fonts-wqy-microhei \
+scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql postgresql-contrib libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libfreexl-dev pkg-config poppler-utils sqlite3 libsqlite3-dev xvfb xdotool x11-utils \
-  python3-xlrd libreoffice-calc-nogui
+  python3-xlrd libreoffice-calc-nogui postgresql postgresql-contrib
 
 build=${BUILD_DIR:-build}
 # The tests build with clang, whose precompiled headers load in a fraction of
@@ -25,5 +33,14 @@ fi
 cmake -S . -B "$build" "${compiler[@]}" "${options[@]}" >/dev/null
 cmake --build "$build" -j2
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure -j2 "$@"
+if [ "$server" = 1 ]; then
+  pgdir=$(mktemp -d /tmp/memberpos-test-pg.XXXXXX)
+  trap 'scripts/test-server.sh stop "$pgdir"' EXIT
+  MEMBERPOS_TEST_PG_SERVER=$(scripts/test-server.sh start "$pgdir")
+  export MEMBERPOS_TEST_PG_SERVER
+  cd "$build"
+  ctest --output-on-failure -j2 "$@"
+else
+  cd "$build"
+  ctest --output-on-failure -j2 -E '_pg$' "$@"
+fi

@@ -73,7 +73,7 @@ QString HistorySelect(History history)
 
 } // namespace
 
-std::optional<QuerySource> Members(const QString &card, const QString &name, History history)
+std::optional<QuerySource> Members(const Database &db, const QString &card, const QString &name, History history)
 {
     const QString cardText = card.trimmed();
     const QString nameText = name.trimmed();
@@ -83,7 +83,7 @@ std::optional<QuerySource> Members(const QString &card, const QString &name, His
                                               "ORDER BY User_Info.User_ID"),
                            {cardText}};
     if (!nameText.isEmpty())
-        return MembersContaining(MemberSelect(history), SearchedText::Name, nameText,
+        return MembersContaining(db, MemberSelect(history), SearchedText::Name, nameText,
                                  SearchOrder::OldestFirst);
     return std::nullopt;
 }

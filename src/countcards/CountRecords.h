@@ -11,6 +11,8 @@
 // top-ups or consumptions of one member or of one service item, refunds
 // (negative consumptions) included. Every select is read only, every typed
 // text bound.
+class Database;
+
 namespace CountRecords
 {
 
@@ -35,7 +37,8 @@ constexpr int MaxNameLength = 20;
 // name (blanks around ignored) is searched as part of the members' names,
 // as it stands: %, _ and quotes are no wildcards. Nothing to search when
 // both are empty.
-std::optional<QuerySource> Members(const QString &card, const QString &name, History history);
+std::optional<QuerySource> Members(const Database &db, const QString &card, const QString &name,
+                                   History history);
 // The member grid without a row: when the window is shown (titled 客户名称)
 // or after a search that found nobody (名称).
 QuerySource EmptyMembers(bool atShow);

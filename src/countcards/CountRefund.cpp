@@ -3,6 +3,7 @@
 #include "countcards/CountBalance.h"
 #include "data/Database.h"
 #include "data/Lookups.h"
+#include "data/SqlDialect.h"
 #include "data/TextRules.h"
 #include "data/TextSearch.h"
 #include "members/Member.h"
@@ -73,7 +74,8 @@ std::optional<Record> RecordOf(Database &db, const Line &line)
 {
     const QVariantList key = {line.billNo, line.memberId, line.serviceId, line.date};
     const QString same =
-        QStringLiteral("FBillNo = ? AND FUserID = ? AND FServiceID = ? AND FDate IS ?");
+        QStringLiteral("FBillNo = ? AND FUserID = ? AND FServiceID = ? AND FDate %1 ?")
+            .arg(Sql::SameAs(db));
     const qint64 rank =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSaleHistory WHERE ") + same +
                       QStringLiteral(" AND FCount >= 0 AND FID < ?"),
@@ -136,7 +138,7 @@ std::optional<Member> CountRefund::FindMember(Database &db, RefundMemberKey key,
     if (key == RefundMemberKey::Card)
         return LoadOnlyMemberByCard(db, typed);
     const QuerySource source =
-        MembersContaining(QStringLiteral("SELECT User_Info.User_ID"), SearchedText::Name, typed,
+        MembersContaining(db, QStringLiteral("SELECT User_Info.User_ID"), SearchedText::Name, typed,
                           SearchOrder::OldestFirst);
     const QVariant id = db.scalar(source.sql + QStringLiteral(" LIMIT 1"), source.binds);
     if (!id.isValid() || id.isNull())

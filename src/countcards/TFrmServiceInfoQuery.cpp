@@ -175,7 +175,7 @@ void TFrmServiceInfoQuery::btnResultClick()
     edt_UserCard->clear();
     edt_UserName->clear();
     const History history = chosenHistory();
-    const std::optional<QuerySource> members = CountRecords::Members(card, name, history);
+    const std::optional<QuerySource> members = CountRecords::Members(m_ctx.db, card, name, history);
     if (!members) {
         // Nothing typed: the grids stay as they are.
         layoutGrids();

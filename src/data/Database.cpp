@@ -4,25 +4,58 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 DbError::DbError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-
-DbError::DbError(const QSqlError &error) : DbError(IsBusy(error) ? BusyMessage() : error.text()) {}
 
 QString DbError::BusyMessage()
 {
     return QStringLiteral("数据库正忙（其他收银台正在写入），请稍后再试。");
 }
 
+DbError::DbError(const QSqlError &error)
+    : DbError(IsBusy(error) ? BusyMessage()
+              : IsConnectionLost(error)
+                  ? ServerLostMessage() + QLatin1Char('\n') + error.databaseText().trimmed()
+                  : error.text())
+{
+}
+
 bool DbError::IsBusy(const QSqlError &error)
 {
+    const QString code = error.nativeErrorCode();
+    // PostgreSQL's SQLSTATE: a lock not granted within lock_timeout, a
+    // serialization failure, a deadlock.
+    if (code == QLatin1String("55P03") || code == QLatin1String("40001") ||
+        code == QLatin1String("40P01"))
+        return true;
     // SQLITE_BUSY (5) and SQLITE_LOCKED (6), also as extended codes.
     bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok && ((code & 0xff) == 5 || (code & 0xff) == 6);
+    const int number = code.toInt(&ok);
+    return ok && ((number & 0xff) == 5 || (number & 0xff) == 6);
+}
+
+QString DbError::ServerLostMessage()
+{
+    return QStringLiteral("无法连接数据库服务器，本次操作没有保存。请检查网络和服务器，稍后再试。");
+}
+
+bool DbError::IsConnectionLost(const QSqlError &error)
+{
+    // SQLSTATE class 08 (connection exception) and 57P (server shut down).
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return true;
+    const QString text = error.databaseText() + error.driverText();
+    return text.contains(QLatin1String("server closed the connection")) ||
+           text.contains(QLatin1String("no connection to the server")) ||
+           text.contains(QLatin1String("could not connect to server")) ||
+           text.contains(QLatin1String("connection to server")) ||
+           text.contains(QLatin1String("terminating connection"));
 }
 
 Database::Database(const QString &connectionName) : m_name(connectionName) {}
@@ -51,10 +84,87 @@ void Database::open(const QString &path)
     }
 }
 
+void Database::open(const DatabaseTarget &target)
+{
+    if (!target.isServer()) {
+        open(target.file);
+        return;
+    }
+    openForCreate(target);
+    try {
+        SchemaSteps::Upgrade(*this);
+    } catch (const DbError &) {
+        close();
+        throw;
+    }
+}
+
 void Database::openForCreate(const QString &path)
 {
     connect(path, QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     applyPragmas();
+}
+
+void Database::openForCreate(const DatabaseTarget &target)
+{
+    if (target.isServer())
+        connectServer(target.connInfo);
+    else
+        openForCreate(target.file);
+}
+
+QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QString options = connInfo;
+    // A server that does not answer is reported after a few seconds, not
+    // after the system's TCP timeout.
+    if (ConnInfoValue(connInfo, QStringLiteral("connect_timeout")).isEmpty())
+        options += QStringLiteral(" connect_timeout=5");
+    if (ConnInfoValue(connInfo, QStringLiteral("application_name")).isEmpty())
+        options += QStringLiteral(" application_name=memberpos");
+    db.setConnectOptions(options);
+    // Amounts are numeric on the server: read as exact decimal texts.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+        throw DbError(DbError::ServerLostMessage() + QLatin1Char('\n') +
+                      error.databaseText().trimmed() + error.driverText().trimmed());
+    }
+    // Every session speaks the same way: UTF-8, quotes doubled in texts
+    // (what the driver writes), a lock not granted within the busy timeout
+    // is the busy message, and the server's notices stay in its log.
+    Database::Run(db,
+                  QStringLiteral("SET client_encoding = 'UTF8'; SET standard_conforming_strings "
+                                 "= on; SET client_min_messages = warning; SET lock_timeout = %1")
+                      .arg(Database::BusyTimeoutMs),
+                  {}, true);
+    return db;
+}
+
+void Database::connectServer(const QString &connInfo)
+{
+    close();
+    OpenServerConnection(m_name, connInfo);
+    m_target = DatabaseTarget::Server(connInfo);
+}
+
+void Database::reconnectIfLost()
+{
+    if (!isServer() || m_transactionDepth > 0)
+        return;
+    QSqlDatabase db = handle();
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+        return;
+    const QString connInfo = m_target.connInfo;
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    m_keys.clear();
+    OpenServerConnection(m_name, connInfo);
 }
 
 void Database::openReadOnly(const QString &path)
@@ -78,7 +188,7 @@ void Database::connect(const QString &path, const QString &options)
         QSqlDatabase::removeDatabase(m_name);
         throw DbError(QStringLiteral("无法打开数据库：%1").arg(why));
     }
-    m_path = path;
+    m_target = DatabaseTarget::File(path);
 }
 
 void Database::applyPragmas()
@@ -99,7 +209,7 @@ void Database::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen() && !m_readOnly) {
+        if (db.isOpen() && !m_readOnly && !isServer()) {
             try {
                 SchemaSteps::Optimize(*this);
             } catch (const DbError &) {
@@ -110,7 +220,8 @@ void Database::close()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
-    m_path.clear();
+    m_target = DatabaseTarget();
+    m_keys.clear();
     m_readOnly = false;
 }
 
@@ -129,6 +240,13 @@ QSqlQuery Database::Run(QSqlDatabase handle, const QString &sql, const QVariantL
 {
     QSqlQuery query(handle);
     query.setForwardOnly(forwardOnly);
+    // The server prepares only selects and writes: other statements (and a
+    // statement without values, which then streams its rows) are sent as they are.
+    if (binds.isEmpty() && handle.driverName() == QLatin1String("QPSQL")) {
+        if (!query.exec(sql))
+            throw DbError(query.lastError());
+        return query;
+    }
     if (!query.prepare(sql))
         throw DbError(query.lastError());
     for (const QVariant &value : binds)
@@ -140,9 +258,30 @@ QSqlQuery Database::Run(QSqlDatabase handle, const QString &sql, const QVariantL
 
 QSqlQuery Database::exec(const QString &sql, const QVariantList &binds, bool forwardOnly)
 {
-    if (!isOpen())
-        throw DbError(QStringLiteral("数据库未打开"));
-    return Run(handle(), sql, binds, forwardOnly);
+    if (!isServer()) {
+        if (!isOpen())
+            throw DbError(QStringLiteral("数据库未打开"));
+        return Run(handle(), sql, binds, forwardOnly);
+    }
+    reconnectIfLost();
+    try {
+        return Run(handle(), sql, binds, forwardOnly);
+    } catch (const DbError &) {
+        // A read outside a transaction on a connection the server dropped
+        // (restarted, a network break since the last statement) is asked
+        // once more on a new connection; a write is never sent twice.
+        static const QRegularExpression read(QStringLiteral("^\\s*(SELECT|WITH)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (m_transactionDepth > 0 || !read.match(sql).hasMatch())
+            throw;
+        QSqlDatabase db = handle();
+        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+        PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+        if (conn && PQstatus(conn) == CONNECTION_OK)
+            throw;
+        reconnectIfLost();
+        return Run(handle(), sql, binds, forwardOnly);
+    }
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds, const QVariant &fallback)
@@ -155,8 +294,34 @@ QVariant Database::scalar(const QString &sql, const QVariantList &binds, const Q
 
 qint64 Database::insert(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery query = exec(sql, binds);
-    return query.lastInsertId().toLongLong();
+    if (!isServer()) {
+        QSqlQuery query = exec(sql, binds);
+        return query.numRowsAffected() < 1 ? 0 : query.lastInsertId().toLongLong();
+    }
+    static const QRegularExpression into(QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = into.match(sql);
+    if (!m.hasMatch())
+        throw DbError(QStringLiteral("不是插入语句：%1").arg(sql));
+    QSqlQuery query =
+        exec(sql + QStringLiteral(" RETURNING ") + primaryKeyOf(m.captured(1)), binds);
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+QString Database::primaryKeyOf(const QString &table)
+{
+    const QString key = table.toLower();
+    auto found = m_keys.constFind(key);
+    if (found != m_keys.constEnd())
+        return found.value();
+    QSqlQuery q = Run(handle(),
+                      QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON "
+                                     "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE "
+                                     "i.indisprimary AND i.indrelid = to_regclass(?)"),
+                      {key}, true);
+    if (!q.next())
+        throw DbError(QStringLiteral("表 %1 没有主键").arg(table));
+    return m_keys.insert(key, q.value(0).toString()).value();
 }
 
 int Database::update(const QString &sql, const QVariantList &binds)
@@ -191,6 +356,27 @@ void Database::execScript(const QString &script)
         exec(current.trimmed());
 }
 
+QString NumberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
 sqlite3 *SqliteHandle(const QSqlDatabase &connection)
 {
     return SqliteHandle(connection.driver());
@@ -209,12 +395,43 @@ sqlite3 *SqliteHandle(const QSqlDriver *driver)
     return db;
 }
 
-ReadConnection::ReadConnection(const QString &path, bool readOnlyFile) : m_path(path)
+ReadConnection::ReadConnection(const Database &db)
+    : m_target(db.target()), m_readOnlyFile(db.isReadOnly())
+{
+    if (!isServer()) {
+        openFile();
+        return;
+    }
+    m_name = Database::UniqueName(QStringLiteral("read-"));
+    QSqlDatabase conn = OpenServerConnection(m_name, m_target.connInfo);
+    Database::Run(conn, QStringLiteral("SET default_transaction_read_only = on"), {}, true);
+}
+
+ReadConnection::ReadConnection(const QString &path, bool readOnlyFile)
+    : m_target(DatabaseTarget::File(path)), m_readOnlyFile(readOnlyFile)
+{
+    openFile();
+}
+
+bool ReadConnection::reads(const Database &db) const
+{
+    if (db.isServer() != isServer())
+        return false;
+    if (isServer()) {
+        const QVariant h = QSqlDatabase::database(m_name, false).driver()->handle();
+        const PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+        return conn && PQstatus(conn) == CONNECTION_OK && m_target.connInfo == db.target().connInfo;
+    }
+    return isServer() ? m_target.connInfo == db.target().connInfo
+                      : m_target.file == db.path() && m_readOnlyFile == db.isReadOnly();
+}
+
+void ReadConnection::openFile()
 {
     m_name = Database::UniqueName(QStringLiteral("read-"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    db.setConnectOptions((readOnlyFile ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString()) +
+    db.setDatabaseName(m_target.file);
+    db.setConnectOptions((m_readOnlyFile ? QStringLiteral("QSQLITE_OPEN_READONLY;") : QString()) +
                          QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(Database::BusyTimeoutMs));
     if (!db.open()) {
         const QString why = db.lastError().text();
@@ -256,7 +473,25 @@ Transaction::Transaction(Database &db) : m_db(db)
     // SQLite has no nested BEGIN: an inner guard joins the running transaction,
     // and only the outermost one commits or rolls back.
     if (m_db.m_transactionDepth == 0) {
-        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (m_db.isServer()) {
+            m_db.reconnectIfLost();
+            // One write at a time across every till, as on a file: the
+            // operation's reads of stored values and its writes are not
+            // interleaved with another till's. Held until COMMIT/ROLLBACK.
+            ++m_db.m_transactionDepth; // nothing below is asked twice
+            try {
+                m_db.exec(QStringLiteral("BEGIN"));
+                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
+                          {Database::WriteLockKey});
+            } catch (const DbError &) {
+                RollBack();
+                --m_db.m_transactionDepth;
+                throw;
+            }
+            --m_db.m_transactionDepth;
+        } else {
+            m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        }
         m_db.m_innerAbandoned = false;
         m_outer = true;
     }

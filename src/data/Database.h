@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/DatabaseTarget.h"
+
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,13 +25,19 @@ public:
     // What the operator reads when another till holds the database too long.
     static QString BusyMessage();
     static bool IsBusy(const QSqlError &error);
+    // What the operator reads when the database server cannot be reached.
+    static QString ServerLostMessage();
+    // True when the connection to the server broke (or never came up).
+    static bool IsConnectionLost(const QSqlError &error);
 
 private:
     QString m_text;
 };
 
-// The program's one connection to its SQLite database file. Every statement
-// takes its values as bound parameters; failures throw DbError.
+// The program's one connection to its database: the SQLite file of one PC
+// or a PostgreSQL server shared by several tills. Every statement takes its
+// values as bound parameters; failures throw DbError. What only one engine
+// understands is asked through isServer() here in data/.
 class Database
 {
 public:
@@ -47,14 +56,23 @@ public:
 
     // Opens an existing database file; a missing file is an error, never created.
     void open(const QString &path);
+    // Opens the file or the server and brings its schema up to date. A
+    // server that cannot be reached is an error; nothing falls back to a file.
+    void open(const DatabaseTarget &target);
     // Opens (creating when needed) a file; for the database initialiser only.
     void openForCreate(const QString &path);
+    // Opens a file or a server database as it is, without bringing its
+    // schema up to date; for the database initialiser only.
+    void openForCreate(const DatabaseTarget &target);
     // Opens another program's database file only to read it: no file is
     // created and none of our connection settings are applied.
     void openReadOnly(const QString &path);
     void close();
     bool isOpen() const;
-    QString path() const { return m_path; }
+    // The database file; empty on a server.
+    QString path() const { return m_target.isServer() ? QString() : m_target.file; }
+    const DatabaseTarget &target() const { return m_target; }
+    bool isServer() const { return m_target.isServer(); }
     QSqlDatabase handle() const;
     QString connectionName() const { return m_name; }
     // True for a file opened with openReadOnly().
@@ -69,7 +87,8 @@ public:
     // First column of the first row, or `fallback` when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &binds = {},
                     const QVariant &fallback = QVariant());
-    // Runs an INSERT and returns the new row's id.
+    // Runs an INSERT INTO <table> and returns the new row's id (the
+    // table's key on a server); 0 when it inserted no row (INSERT ... SELECT).
     qint64 insert(const QString &sql, const QVariantList &binds = {});
     // Runs a statement and returns the number of rows it changed.
     int update(const QString &sql, const QVariantList &binds = {});
@@ -80,18 +99,37 @@ public:
     static QSqlQuery Run(QSqlDatabase handle, const QString &sql, const QVariantList &binds,
                          bool forwardOnly);
 
+    // The key id every write transaction on a server locks first, so that
+    // operations run one at a time as on a file (BEGIN IMMEDIATE).
+    static constexpr qint64 WriteLockKey = 20241105;
+
 private:
     friend class Transaction;
     void connect(const QString &path, const QString &options);
+    void connectServer(const QString &connInfo);
     void applyPragmas();
+    // On a server: a connection that broke is opened again, outside a
+    // transaction, so the till works again once the server is back.
+    void reconnectIfLost();
+    QString primaryKeyOf(const QString &table);
 
     QString m_name;
-    QString m_path;
+    DatabaseTarget m_target;
+    QHash<QString, QString> m_keys; // table -> key column, on a server
     bool m_readOnly = false;
     int m_transactionDepth = 0;
     // An inner guard ended without commit: the whole operation must fail.
     bool m_innerAbandoned = false;
 };
+
+// Opens a Qt SQL connection to a PostgreSQL server with the settings every
+// connection of the program uses (exact numbers, the busy timeout). Throws
+// DbError with the server-lost message.
+QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo);
+
+// `sql` with its positional ? parameters written as PostgreSQL's $1, $2, ...
+// (a ? inside a quoted text or name is left alone).
+QString NumberedPlaceholders(const QString &sql);
 
 // SQLite's own handle of an open Qt SQL connection (or of its driver), for
 // what only SQLite's interface does (reading rows in pieces, the online
@@ -109,11 +147,18 @@ public:
     // Opens `path`; `readOnlyFile` for a file the program must never write
     // to (another program's database).
     ReadConnection(const QString &path, bool readOnlyFile);
+    // Opens the same file or server as `db`.
+    explicit ReadConnection(const Database &db);
     ~ReadConnection();
     ReadConnection(const ReadConnection &) = delete;
     ReadConnection &operator=(const ReadConnection &) = delete;
 
-    QString path() const { return m_path; }
+    QString path() const { return m_target.file; }
+    const DatabaseTarget &target() const { return m_target; }
+    bool isServer() const { return m_target.isServer(); }
+    // Whether this connection reads what `db` is connected to and can
+    // still be used (a server connection that broke cannot).
+    bool reads(const Database &db) const;
     // The Qt SQL connection name (QSqlDatabase::database(name())).
     QString name() const { return m_name; }
     // A scrollable select, prepared with its values bound but not run yet
@@ -123,13 +168,17 @@ public:
     static void run(QSqlQuery &query);
 
 private:
+    void openFile();
+
     QString m_name;
-    QString m_path;
+    DatabaseTarget m_target;
+    bool m_readOnlyFile = false;
 };
 
-// One user operation's writes: begun on construction with BEGIN IMMEDIATE,
-// so the write lock is taken before the first read and another till waits
-// for it instead of failing part-way; rolled back on destruction unless
+// One user operation's writes: begun on construction with BEGIN IMMEDIATE
+// (on a server: BEGIN and the program's one advisory write lock), so the
+// write lock is taken before the first read and another till waits for it
+// instead of failing part-way; rolled back on destruction unless
 // commit() was called. Nested guards join the outer one; an inner guard
 // that ends without commit() (a step that returned early or threw) makes
 // the outer commit() throw, so no part of an unfinished step is kept.

@@ -712,6 +712,31 @@ void createFile(const QString &path, bool demo, bool large, const QDateTime &now
     });
 }
 
+void createServer(const QString &connInfo, bool demo, bool large, const QDateTime &now)
+{
+    Database db(QStringLiteral("memberpos-initdb"));
+    db.openForCreate(DatabaseTarget::Server(connInfo));
+    const qint64 objects =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                 "c.relnamespace WHERE n.nspname = current_schema()"))
+            .toLongLong();
+    if (objects > 0)
+        throw DbError(QStringLiteral("服务器上的数据库[%1]不是空的，不会覆盖。")
+                          .arg(db.target().displayName()));
+    // One transaction: a failure leaves the database empty as it was.
+    {
+        Transaction tx(db);
+        createSchema(db);
+        if (demo || large)
+            addDemoData(db, now);
+        if (large)
+            addLargeData(db, now);
+        SchemaSteps::SyncKeys(db);
+        tx.commit();
+    }
+    SchemaSteps::Analyze(db);
+}
+
 void createHostDemoFile(const QString &path)
 {
     createNewFile(path, [](Database &db) {

@@ -33,6 +33,12 @@ void addLargeInventory(Database &db);
 void createFile(const QString &path, bool demo, bool large,
                 const QDateTime &now = QDateTime::currentDateTime());
 
+// Creates the schema (and the chosen data) in the empty database on a
+// PostgreSQL server named by the libpq string `connInfo`, in one
+// transaction. Refuses a database that holds any table. Throws DbError.
+void createServer(const QString &connInfo, bool demo, bool large,
+                  const QDateTime &now = QDateTime::currentDateTime());
+
 // The demo host database, beside the working database: the demo settings
 // name it as the host system's database of sale mode "3".
 inline constexpr const char *HostDemoFileName = "host_demo.db";

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <cstring>
+#include <libpq-fe.h>
+#include <optional>
 #include <sqlite3.h>
 
 namespace
@@ -57,6 +59,38 @@ int Bind(sqlite3_stmt *statement, int index, const QVariant &value)
                                    SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     }
+}
+
+// A value as the text the server reads for a parameter, as the program's
+// own Qt SQL statements write it; nullopt for NULL.
+std::optional<QByteArray> ServerText(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArray("1") : QByteArray("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+[[noreturn]] void FailOnServer(pg_conn *conn, const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const QByteArray code(state ? state : "");
+    if (code == "55P03" || code == "40001" || code == "40P01")
+        throw DbError(DbError::BusyMessage());
+    const QString text =
+        QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    if (code.startsWith("08") || code.startsWith("57P") || PQstatus(conn) != CONNECTION_OK)
+        throw DbError(DbError::ServerLostMessage() + QLatin1Char('\n') + text);
+    throw DbError(text);
 }
 
 } // namespace
@@ -140,6 +174,10 @@ void RowColumns::reset(const QStringList &titles)
 
 RowReader::RowReader(ReadConnection &connection, const QuerySource &source)
 {
+    if (connection.isServer()) {
+        StartOnServer(connection, source);
+        return;
+    }
     sqlite3 *db = SqliteHandle(QSqlDatabase::database(connection.name(), false));
     const QByteArray sql = source.sql.toUtf8();
     int code = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_statement, nullptr);
@@ -172,6 +210,7 @@ RowReader::~RowReader()
 
 void RowReader::Finish()
 {
+    FinishOnServer();
     sqlite3_finalize(m_statement); // a no-op on nullptr
     m_statement = nullptr;
     m_hasRow = false;
@@ -194,6 +233,8 @@ int RowReader::read(RowColumns &rows, int count)
 {
     if (rows.m_titles != m_titles)
         rows.reset(m_titles);
+    if (m_conn)
+        return ReadFromServer(rows, count);
     if (!m_started && m_statement) {
         m_started = true;
         Step();
@@ -245,5 +286,135 @@ int RowReader::read(RowColumns &rows, int count)
         m_hasRow = false;
         Step();
     }
+    return n;
+}
+
+void RowReader::StartOnServer(ReadConnection &connection, const QuerySource &source)
+{
+    const QVariant handle = QSqlDatabase::database(connection.name(), false).driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        throw DbError(QStringLiteral("数据库连接不是 PostgreSQL 连接"));
+    pg_conn *conn = *static_cast<PGconn *const *>(handle.constData());
+    const QByteArray sql = NumberedPlaceholders(source.sql).toUtf8();
+    std::vector<std::optional<QByteArray>> texts;
+    std::vector<const char *> values;
+    for (const QVariant &v : source.binds)
+        texts.push_back(ServerText(v));
+    for (const auto &t : texts)
+        values.push_back(t ? t->constData() : nullptr);
+    if (!PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
+                           nullptr, nullptr, 0))
+        FailOnServer(conn, nullptr);
+    m_conn = conn;
+    PQsetSingleRowMode(conn);
+    m_started = true;
+    StepOnServer();
+    const PGresult *shape = m_row;
+    if (shape)
+        for (int i = 0; i < PQnfields(shape); ++i)
+            m_titles << QString::fromUtf8(PQfname(shape, i));
+}
+
+void RowReader::StepOnServer()
+{
+    if (m_row)
+        PQclear(m_row);
+    m_row = PQgetResult(m_conn);
+    const ExecStatusType status = m_row ? PQresultStatus(m_row) : PGRES_TUPLES_OK;
+    if (status == PGRES_SINGLE_TUPLE) {
+        m_hasRow = true;
+        return;
+    }
+    m_hasRow = false;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        // The end: the last result still names the columns (for a select
+        // without rows); the connection is drained when it is finished.
+        return;
+    }
+    PGresult *failed = m_row;
+    m_row = nullptr;
+    pg_conn *conn = m_conn;
+    try {
+        FailOnServer(conn, failed);
+    } catch (...) {
+        PQclear(failed);
+        FinishOnServer();
+        throw;
+    }
+}
+
+void RowReader::FinishOnServer()
+{
+    if (!m_conn)
+        return;
+    if (m_hasRow) {
+        // Rows left unread: the server stops sending them.
+        if (PGcancel *cancel = PQgetCancel(m_conn)) {
+            char error[256];
+            PQcancel(cancel, error, sizeof error);
+            PQfreeCancel(cancel);
+        }
+    }
+    if (m_row)
+        PQclear(m_row);
+    m_row = nullptr;
+    while (PGresult *rest = PQgetResult(m_conn))
+        PQclear(rest);
+    m_conn = nullptr;
+    m_hasRow = false;
+}
+
+int RowReader::ReadFromServer(RowColumns &rows, int count)
+{
+    int n = 0;
+    const int columns = int(m_titles.size());
+    while (m_hasRow && (count < 0 || n < count)) {
+        for (int i = 0; i < columns; ++i) {
+            RowColumns::Column &c = rows.m_columns[size_t(i)];
+            if (PQgetisnull(m_row, 0, i)) {
+                c.kinds.push_back(RowColumns::Null);
+                c.payload.push_back(0);
+                continue;
+            }
+            const char *text = PQgetvalue(m_row, 0, i);
+            switch (PQftype(m_row, i)) {
+            case 20: // int8
+            case 21: // int2
+            case 23: // int4
+            case 26: // oid
+                c.kinds.push_back(RowColumns::Integer);
+                c.payload.push_back(std::strtoll(text, nullptr, 10));
+                break;
+            case 16: // bool
+                c.kinds.push_back(RowColumns::Integer);
+                c.payload.push_back(text[0] == 't' ? 1 : 0);
+                break;
+            case 700:    // float4
+            case 701:    // float8
+            case 1700: { // numeric: amounts, shown and exported as numbers
+                const double d = std::strtod(text, nullptr);
+                qint64 bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                c.kinds.push_back(RowColumns::Real);
+                c.payload.push_back(bits);
+                break;
+            }
+            default: {
+                const qint64 length = std::min<qint64>(PQgetlength(m_row, 0, i), MaxCellBytes);
+                const qint64 start = c.bytes.size();
+                if (length > 0)
+                    c.bytes.append(text, length);
+                c.kinds.push_back(RowColumns::Text);
+                c.payload.push_back((start << RowColumns::LengthBits) | length);
+                break;
+            }
+            }
+        }
+        ++rows.m_rows;
+        ++n;
+        StepOnServer();
+    }
+    if (!m_hasRow)
+        FinishOnServer();
     return n;
 }

@@ -10,6 +10,8 @@
 
 class ReadConnection;
 struct sqlite3_stmt;
+struct pg_conn;
+struct pg_result;
 
 // Rows of a select kept by column: numbers as 64-bit integers or doubles,
 // texts and blobs as bytes in one buffer per column, NULL as a kind of its
@@ -62,9 +64,11 @@ private:
     int m_rows = 0;
 };
 
-// A select on a ReadConnection, read forward-only in pieces. It runs at the
-// first read(); from then on the statement holds its view of the file until
-// every row is read or the reader is destroyed.
+// A select on a ReadConnection, read forward-only in pieces. On a file it
+// runs at the first read(); from then on the statement holds its view of
+// the file until every row is read or the reader is destroyed. On a server
+// it is sent at once and its rows come one at a time (libpq's single-row
+// mode): only the rows read so far are in memory.
 class RowReader
 {
 public:
@@ -76,7 +80,7 @@ public:
 
     const QStringList &titles() const { return m_titles; }
     // True once every row is read (or reading failed).
-    bool atEnd() const { return m_statement == nullptr; }
+    bool atEnd() const { return m_statement == nullptr && m_row == nullptr; }
     // Appends up to `count` more rows to `rows` (every remaining row when
     // count < 0) and returns how many it read. `rows` takes this reader's
     // titles when it holds other columns. Throws DbError.
@@ -85,8 +89,14 @@ public:
 private:
     void Step();
     void Finish();
+    void StartOnServer(ReadConnection &connection, const QuerySource &source);
+    void StepOnServer();
+    void FinishOnServer();
+    int ReadFromServer(RowColumns &rows, int count);
 
     sqlite3_stmt *m_statement = nullptr;
+    pg_conn *m_conn = nullptr;  // on a server: the connection while rows are coming
+    pg_result *m_row = nullptr; // on a server: the row not yet read
     QStringList m_titles;
     bool m_started = false;
     bool m_hasRow = false; // the statement stands on a row not yet read

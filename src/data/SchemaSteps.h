@@ -5,7 +5,9 @@ class QString;
 
 // The database's structure: the base schema (version 1) and the numbered
 // steps that bring it to the version this program reads and writes.
-// `PRAGMA user_version` holds the version of a file.
+// `PRAGMA user_version` holds the version of a file, the table SchemaVersion
+// that of a server database. Each script has a PostgreSQL text in pg/ where
+// the file's text does not suit the server.
 namespace SchemaSteps
 {
 
@@ -35,6 +37,10 @@ void CreateHostTables(Database &db);
 // count-card balance) that has none, carrying the values stored now. Run by
 // the step that adds the ledger, and after filling a database in bulk.
 void OpenLedger(Database &db);
+
+// On a server: moves every identity column past the largest id stored, after
+// rows were written with their ids given. Nothing on a file.
+void SyncKeys(Database &db);
 
 // Refreshes the statistics the query planner uses (after filling a database).
 void Analyze(Database &db);

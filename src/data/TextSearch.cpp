@@ -1,5 +1,6 @@
 #include "data/TextSearch.h"
 
+#include "data/Database.h"
 #include "data/TextRules.h"
 
 namespace
@@ -20,8 +21,8 @@ QString IndexQuery(const QString &prefix)
 
 } // namespace
 
-QuerySource MembersContaining(const QString &select, SearchedText which, const QString &text,
-                              SearchOrder order)
+QuerySource MembersContaining(const Database &db, const QString &select, SearchedText which,
+                              const QString &text, SearchOrder order)
 {
     const QString column =
         which == SearchedText::Name ? QStringLiteral("User_Name") : QStringLiteral("User_Card");
@@ -34,6 +35,12 @@ QuerySource MembersContaining(const QString &select, SearchedText which, const Q
     if (text.isEmpty()) // LIKE '%%': every member (names and cards are never NULL)
         return {select + QStringLiteral(" FROM User_Info ORDER BY User_Info.User_ID") + direction,
                 {}};
+    if (db.isServer()) // the trigram index serves ILIKE itself
+        return {select +
+                    QStringLiteral(" FROM User_Info WHERE User_Info.%1 ILIKE '%' || ? || '%'")
+                        .arg(column) +
+                    LikeEscape + QStringLiteral(" ORDER BY User_Info.User_ID") + direction,
+                {LikeEscaped(text)}};
     const QString prefix = which == SearchedText::Name ? QStringLiteral("n") : QStringLiteral("c");
     return {select +
                 QStringLiteral(" FROM User_Search JOIN User_Info ON User_Info.User_ID = "

@@ -2,6 +2,8 @@
 
 #include "data/QuerySource.h"
 
+class Database;
+
 // The member texts the search index holds.
 enum class SearchedText { Name, Card };
 enum class SearchOrder { OldestFirst, NewestFirst }; // by User_ID
@@ -11,6 +13,7 @@ enum class SearchOrder { OldestFirst, NewestFirst }; // by User_ID
 // plain characters), answered from the search index instead of reading every
 // member: `select` ("SELECT <columns of User_Info>", written as User_Info.*
 // for all of them) followed by the source, the condition and the order. An
-// empty text finds every member.
-QuerySource MembersContaining(const QString &select, SearchedText which, const QString &text,
-                              SearchOrder order);
+// empty text finds every member. On a server the trigram index (pg_trgm)
+// answers ILIKE itself.
+QuerySource MembersContaining(const Database &db, const QString &select, SearchedText which,
+                              const QString &text, SearchOrder order);

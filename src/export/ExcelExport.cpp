@@ -85,7 +85,7 @@ bool WriteQueryAsXls(Database &db, const QuerySource &source, QIODevice &out, Ex
     // they are written.
     FeedbackScope scope(feedback, -1);
 
-    ReadConnection connection(db.path(), db.isReadOnly());
+    ReadConnection connection(db);
     RowReader reader(connection, source);
     XlsWriter xls(reader.titles());
     RowColumns rows;

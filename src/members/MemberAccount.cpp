@@ -67,7 +67,7 @@ qint64 MemberAccount::ledgerRow()
             .toString()
             .trimmed();
     const QDateTime at = m_entry.at.isValid() ? m_entry.at : QDateTime::currentDateTime();
-    const int rows = m_db.update(
+    m_ledgerId = m_db.insert(
         QStringLiteral(
             "INSERT INTO TblMemberLedger (FUserID, FUserCard, FDate, FAdminID, FMaker, FKind, "
             "FRecord, FMoneyBefore, FMoneyAfter, FPointsBefore, FPointsAfter, FSpendingBefore, "
@@ -77,9 +77,8 @@ qint64 MemberAccount::ledgerRow()
             "FROM User_Info WHERE User_ID = ?"),
         {StampText(at), m_entry.adminId, NotNullText(maker), LedgerKindText(m_entry.kind),
          NotNullText(m_entry.record), NotNullText(m_entry.memo), m_id});
-    if (rows != 1)
+    if (m_ledgerId == 0)
         throw DbError(QStringLiteral("会员（序号%1）已不存在。").arg(m_id));
-    m_ledgerId = m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     return m_ledgerId;
 }
 

@@ -251,7 +251,7 @@ std::optional<Member> FindNewestMember(Database &db, MemberKey key, const QStrin
                   {value.trimmed().toLongLong()}};
         break;
     case MemberKey::Name:
-        source = MembersContaining(select, SearchedText::Name, value, SearchOrder::NewestFirst);
+        source = MembersContaining(db, select, SearchedText::Name, value, SearchOrder::NewestFirst);
         break;
     }
     QSqlQuery q = db.exec(source.sql + QStringLiteral(" LIMIT 1"), source.binds);
@@ -292,7 +292,7 @@ QuerySource MemberListSource(bool byMoneySpent)
     return {sql, {}};
 }
 
-QuerySource MemberLookupSource(LookupFilter filter, const QString &value)
+QuerySource MemberLookupSource(const Database &db, LookupFilter filter, const QString &value)
 {
     const QString columns = QStringLiteral(
         "SELECT User_ID AS 序号, User_Card AS 卡号, User_Name AS 姓名, User_Sex AS 性别, "
@@ -302,9 +302,9 @@ QuerySource MemberLookupSource(LookupFilter filter, const QString &value)
     case LookupFilter::All:
         return {columns + QStringLiteral(" FROM User_Info"), {}};
     case LookupFilter::Card:
-        return MembersContaining(columns, SearchedText::Card, value, SearchOrder::OldestFirst);
+        return MembersContaining(db, columns, SearchedText::Card, value, SearchOrder::OldestFirst);
     case LookupFilter::Name:
-        return MembersContaining(columns, SearchedText::Name, value, SearchOrder::OldestFirst);
+        return MembersContaining(db, columns, SearchedText::Name, value, SearchOrder::OldestFirst);
     case LookupFilter::Id:
         return {columns + QStringLiteral(" FROM User_Info WHERE User_ID = ?"),
                 {value.trimmed().toLongLong()}};
@@ -314,10 +314,11 @@ QuerySource MemberLookupSource(LookupFilter filter, const QString &value)
     return {columns + QStringLiteral(" FROM User_Info WHERE User_ID = -1"), {}};
 }
 
-QuerySource MemberMatchesSource(MatchKind kind, const QString &value)
+QuerySource MemberMatchesSource(const Database &db, MatchKind kind, const QString &value)
 {
     if (kind == MatchKind::UserName)
-        return MembersContaining(QStringLiteral("SELECT User_ID AS 序号, User_Card AS 卡号, "
+        return MembersContaining(db,
+                                 QStringLiteral("SELECT User_ID AS 序号, User_Card AS 卡号, "
                                                 "User_Name AS 姓名, User_Sex AS 性别"),
                                  SearchedText::Name, value, SearchOrder::NewestFirst);
     return {QStringLiteral("SELECT User_ID AS 序号, User_Card AS 卡号, User_Name AS 姓名, "

@@ -77,11 +77,12 @@ QuerySource MemberListSource(bool byMoneySpent);
 
 // The member lookup dialog's list.
 enum class LookupFilter { All, Card, Name, Id, Nothing };
-QuerySource MemberLookupSource(LookupFilter filter, const QString &value = QString());
+QuerySource MemberLookupSource(const Database &db, LookupFilter filter,
+                               const QString &value = QString());
 
 // The consumption query's grids.
 enum class MatchKind { UserID, UserName };
-QuerySource MemberMatchesSource(MatchKind kind, const QString &value);
+QuerySource MemberMatchesSource(const Database &db, MatchKind kind, const QString &value);
 QuerySource MemberSalesSource(qint64 userId);
 QuerySource SaleLinesSource(qint64 saleId);
 // Every sale line of every member, for the consumption query's full export.

@@ -67,17 +67,17 @@ void TFrmQueryUserInfo::list(const QuerySource &source)
 void TFrmQueryUserInfo::FormShow()
 {
     m_picked.reset();
-    list(MemberLookupSource(LookupFilter::All));
+    list(MemberLookupSource(m_ctx.db, LookupFilter::All));
 }
 
 void TFrmQueryUserInfo::edtUserCardChange()
 {
-    list(MemberLookupSource(LookupFilter::Card, edtUserCard->text().trimmed()));
+    list(MemberLookupSource(m_ctx.db, LookupFilter::Card, edtUserCard->text().trimmed()));
 }
 
 void TFrmQueryUserInfo::edtUserNameChange()
 {
-    list(MemberLookupSource(LookupFilter::Name, edtUserName->text().trimmed()));
+    list(MemberLookupSource(m_ctx.db, LookupFilter::Name, edtUserName->text().trimmed()));
 }
 
 void TFrmQueryUserInfo::DBGrid1DblClick()
@@ -93,7 +93,7 @@ void TFrmQueryUserInfo::DBGrid1DblClick()
     const QString card = member->card.trimmed();
     edtUserCard->clear();
     edtUserName->clear();
-    list(MemberLookupSource(LookupFilter::Nothing));
+    list(MemberLookupSource(m_ctx.db, LookupFilter::Nothing));
     m_picked = card;
     if (isModal())
         accept();

@@ -343,7 +343,7 @@ qint64 TViewForm::ShowMemberInfo(MemberKey key, const QString &value)
 void TViewForm::LoadMemberMatches(MatchKind kind, const QString &value)
 {
     Guarded(m_ctx.prompter, [&] {
-        DBGrid3->setSource(m_ctx.db, MemberMatchesSource(kind, value));
+        DBGrid3->setSource(m_ctx.db, MemberMatchesSource(m_ctx.db, kind, value));
         DBGrid3->setColumnWidths(MatchWidthsFor(DBGrid3));
     });
 }

@@ -63,8 +63,14 @@ void DataGridWidget::setSource(Database &db, const QuerySource &source)
         throw DbError(QStringLiteral("数据库未打开"));
     const QuerySource wanted = source; // `source` may be m_source itself
     std::unique_ptr<ReadConnection> fresh;
-    if (!m_connection || m_connection->path() != db.path())
-        fresh = std::make_unique<ReadConnection>(db.path(), db.isReadOnly());
+    if (!m_connection || !m_connection->reads(db))
+        fresh = std::make_unique<ReadConnection>(db);
+    // A server connection runs one select at a time: the one shown so far
+    // is let go first.
+    if (!fresh && m_connection->isServer()) {
+        m_model->clear();
+        m_source = QuerySource();
+    }
     // A select that does not prepare leaves the rows shown as they are.
     auto reader = std::make_unique<RowReader>(fresh ? *fresh : *m_connection, wanted);
     // The select shown so far is let go before the new one runs: while it

@@ -140,7 +140,8 @@ void TestCountRecords::members()
     QFETCH(QString, found);
     Shop s;
     for (const History history : {History::Consumptions, History::TopUps}) {
-        const std::optional<QuerySource> source = CountRecords::Members(card, name, history);
+        const std::optional<QuerySource> source =
+            CountRecords::Members(s.t.db, card, name, history);
         QVERIFY(source);
         QCOMPARE(Column(s.t.db, *source, QStringLiteral("FUserID")), Ids(s.f, found));
         QCOMPARE(Column(s.t.db, *source, QStringLiteral("序号")), Ids(s.f, found));
@@ -149,9 +150,10 @@ void TestCountRecords::members()
 
 void TestCountRecords::nothingToSearch()
 {
-    QVERIFY(!CountRecords::Members(QString(), QString(), History::TopUps));
-    QVERIFY(
-        !CountRecords::Members(QStringLiteral("  "), QStringLiteral(" \t"), History::Consumptions));
+    Shop s;
+    QVERIFY(!CountRecords::Members(s.t.db, QString(), QString(), History::TopUps));
+    QVERIFY(!CountRecords::Members(s.t.db, QStringLiteral("  "), QStringLiteral(" \t"),
+                                   History::Consumptions));
 }
 
 void TestCountRecords::memberTitles()
@@ -162,10 +164,11 @@ void TestCountRecords::memberTitles()
     const QStringList sale = QStringList{"序号", "卡号", "名称"} + MemberTail;
     const QStringList topUp = QStringList{"序号", "名称", "卡号"} + MemberTail;
     const QuerySource bySale =
-        *CountRecords::Members({}, QStringLiteral("周"), History::Consumptions);
+        *CountRecords::Members(s.t.db, {}, QStringLiteral("周"), History::Consumptions);
     QCOMPARE(Titles(s.t.db, bySale), sale);
-    QCOMPARE(Titles(s.t.db, *CountRecords::Members(QStringLiteral("3001"), {}, History::TopUps)),
-             topUp);
+    QCOMPARE(
+        Titles(s.t.db, *CountRecords::Members(s.t.db, QStringLiteral("3001"), {}, History::TopUps)),
+        topUp);
     QCOMPARE(Titles(s.t.db, CountRecords::EmptyMembers(false)), sale);
     QCOMPARE(Titles(s.t.db, CountRecords::EmptyMembers(true)),
              QStringList({"序号", "卡号", "客户名称"}) + MemberTail);

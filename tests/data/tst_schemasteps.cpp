@@ -133,10 +133,10 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
         db.scalar(QStringLiteral("SELECT User_Name FROM User_Info ORDER BY User_ID DESC"))
             .toString();
     const QuerySource s =
-        MembersContaining(QStringLiteral("SELECT User_Info.User_Name"), SearchedText::Name,
+        MembersContaining(db, QStringLiteral("SELECT User_Info.User_Name"), SearchedText::Name,
                           newest.right(2), SearchOrder::NewestFirst);
     QCOMPARE(db.scalar(s.sql, s.binds).toString(), newest);
-    const QuerySource all = MembersContaining(QStringLiteral("SELECT COUNT(*)"), SearchedText::Card,
+    const QuerySource all = MembersContaining(db, QStringLiteral("SELECT COUNT(*)"), SearchedText::Card,
                                               QStringLiteral("0"), SearchOrder::NewestFirst);
     QCOMPARE(db.scalar(all.sql, all.binds).toInt(),
              db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info WHERE User_Card LIKE '%0%'"))

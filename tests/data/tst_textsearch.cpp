@@ -127,7 +127,7 @@ void TestTextSearch::findsWhatLikeFinds()
                 const QList<qint64> expected = ByLike(t.db, which, text, order);
                 matched += int(expected.size());
                 const QList<qint64> found =
-                    Ids(t.db, MembersContaining(Select, which, text, order));
+                    Ids(t.db, MembersContaining(t.db, Select, which, text, order));
                 QVERIFY2(found == expected,
                          qPrintable(QStringLiteral("%1 %2 \"%3\": %4 members, LIKE finds %5")
                                         .arg(which == SearchedText::Name ? "name" : "card")
@@ -148,7 +148,7 @@ void TestTextSearch::emptyTextFindsEveryMember()
 {
     TestDatabase t(TestDatabase::Content::Demo);
     const QList<qint64> all = Ids(
-        t.db, MembersContaining(Select, SearchedText::Name, QString(), SearchOrder::NewestFirst));
+        t.db, MembersContaining(t.db, Select, SearchedText::Name, QString(), SearchOrder::NewestFirst));
     QCOMPARE(all.size(), t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt());
     QVERIFY(all.size() > 1);
     QVERIFY(all.first() > all.last());
@@ -159,7 +159,7 @@ void TestTextSearch::usesTheIndex()
     TestDatabase t;
     for (const QString &text : {QStringLiteral("a"), QStringLiteral("张三丰")}) {
         const QuerySource s =
-            MembersContaining(Select, SearchedText::Card, text, SearchOrder::NewestFirst);
+            MembersContaining(t.db, Select, SearchedText::Card, text, SearchOrder::NewestFirst);
         QSqlQuery plan = t.db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + s.sql, s.binds);
         QString detail;
         while (plan.next())

@@ -413,7 +413,7 @@ void TestMemberRules::lookupFilters()
     addMember(t.db, QStringLiteral("3123"), QStringLiteral("张建"));
     addMember(t.db, QStringLiteral("4000"), QStringLiteral("O’Neil"));
     addMember(t.db, QStringLiteral("50%1"), QStringLiteral("李_明"));
-    QCOMPARE(column(t.db, MemberLookupSource(LookupFilter(filter), text), QStringLiteral("卡号")),
+    QCOMPARE(column(t.db, MemberLookupSource(t.db, LookupFilter(filter), text), QStringLiteral("卡号")),
              cards);
 }
 

@@ -146,7 +146,7 @@ Shown ShownFor(Database &db, const QString &card)
     s.returnable = FirstColumn(db, SaleReturn::History(m->id));
     s.redemptions = FirstColumn(db, Redemption::Records(m->id));
     s.countMembers =
-        FirstColumn(db, *CountRecords::Members(card, QString(), CountRecords::History::TopUps));
+        FirstColumn(db, *CountRecords::Members(db, card, QString(), CountRecords::History::TopUps));
     s.balances = FirstColumn(db, CountRecords::Balances(m->id));
     s.topUps = FirstColumn(db, CountRecords::MemberHistory(CountRecords::History::TopUps, m->id));
     s.consumptions =
@@ -275,8 +275,8 @@ void TestReplacedCard::newCardFindsEverythingBookedBefore()
     const Shown lost = ShownFor(t->db, OldCard);
     QCOMPARE(lost.memberId, qint64(0));
     QVERIFY(FirstColumn(t->db, Recharge::CardHistory(OldCard)).isEmpty());
-    QVERIFY(FirstColumn(t->db,
-                        *CountRecords::Members(OldCard, QString(), CountRecords::History::TopUps))
+    QVERIFY(FirstColumn(t->db, *CountRecords::Members(t->db, OldCard, QString(),
+                                                      CountRecords::History::TopUps))
                 .isEmpty());
 }
 

@@ -33,16 +33,40 @@ inline QStringList Snapshot(Database &db, const QStringList &queries)
 }
 
 // Makes the write `when` fail with "injected fault" until Disarm().
+// On a server the trigger is the test database's own (a server has no
+// temporary triggers); the table it stands on is the last word of `when`.
+inline QString &ArmedTable()
+{
+    static QString table;
+    return table;
+}
+
 inline void Arm(Database &db, const QString &when)
 {
-    db.exec(QStringLiteral("CREATE TEMP TRIGGER injected_fault %1 BEGIN "
-                           "SELECT RAISE(ABORT, 'injected fault'); END")
+    if (!db.isServer()) {
+        db.exec(QStringLiteral("CREATE TEMP TRIGGER injected_fault %1 BEGIN "
+                               "SELECT RAISE(ABORT, 'injected fault'); END")
+                    .arg(when));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION injected_fault() RETURNS trigger "
+                           "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'injected fault'; "
+                           "END $f$"));
+    ArmedTable() = when.section(QLatin1Char(' '), -1);
+    db.exec(QStringLiteral("CREATE TRIGGER injected_fault %1 FOR EACH ROW EXECUTE FUNCTION "
+                           "injected_fault()")
                 .arg(when));
 }
 
 inline void Disarm(Database &db)
 {
-    db.exec(QStringLiteral("DROP TRIGGER IF EXISTS injected_fault"));
+    if (!db.isServer()) {
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS injected_fault"));
+        return;
+    }
+    if (!ArmedTable().isEmpty())
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS injected_fault ON %1").arg(ArmedTable()));
+    ArmedTable().clear();
 }
 
 // Runs `operation` with the write `when` failing: it must throw DbError and

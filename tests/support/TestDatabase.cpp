@@ -2,25 +2,136 @@
 
 #include "data/DatabaseInitializer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QMutex>
+#include <QSqlQuery>
+#include <cstdlib>
 
 namespace
 {
 const QDateTime FixedNow(QDate(2024, 3, 5), QTime(9, 7, 2));
 } // namespace
 
+namespace TestServer
+{
+
+bool Active()
+{
+    return qgetenv("MEMBERPOS_TEST_ENGINE") == "postgres";
+}
+
+QString ConnInfo(const QString &name)
+{
+    const QString server = QString::fromLocal8Bit(qgetenv("MEMBERPOS_TEST_PG_SERVER"));
+    if (server.isEmpty())
+        throw DbError(
+            QStringLiteral("MEMBERPOS_TEST_PG_SERVER 没有设置：没有测试用的数据库服务器"));
+    return server + QStringLiteral(" dbname=") +
+           (name.isEmpty() ? QStringLiteral("postgres") : name);
+}
+
+namespace
+{
+
+// Runs one statement on the server's maintenance database.
+void Administer(const QString &sql)
+{
+    Database admin(Database::UniqueName(QStringLiteral("test-admin")));
+    admin.openForCreate(DatabaseTarget::Server(ConnInfo()));
+    admin.exec(sql);
+}
+
+QString ProcessPrefix()
+{
+    return QStringLiteral("mpt_%1_").arg(QCoreApplication::applicationPid());
+}
+
+struct Templates {
+    QMutex lock;
+    QHash<int, QString> names; // content -> template database
+    int next = 0;
+    ~Templates()
+    {
+        for (const QString &name : std::as_const(names)) {
+            try {
+                Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            } catch (const DbError &) {
+                // The server of the run is thrown away as a whole.
+            }
+        }
+    }
+};
+
+Templates &TheTemplates()
+{
+    static Templates templates;
+    return templates;
+}
+
+} // namespace
+
+QString CreateDatabase(TestDatabase::Content content, const QDateTime &now)
+{
+    Templates &t = TheTemplates();
+    QMutexLocker locked(&t.lock);
+    const int key = int(content);
+    if (!t.names.contains(key)) {
+        const QString name =
+            ProcessPrefix() + (content == TestDatabase::Content::Demo ? QStringLiteral("demo")
+                                                                      : QStringLiteral("schema"));
+        Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        Administer(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                  "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                       .arg(name));
+        DatabaseInitializer::createServer(ConnInfo(name), content == TestDatabase::Content::Demo,
+                                          false, now);
+        t.names.insert(key, name);
+    }
+    const QString name = ProcessPrefix() + QString::number(++t.next);
+    Administer(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, t.names.value(key)));
+    return ConnInfo(name);
+}
+
+void DropDatabase(const QString &connInfo)
+{
+    Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                   .arg(ConnInfoValue(connInfo, QStringLiteral("dbname"))));
+}
+
+} // namespace TestServer
+
 TestDatabase::TestDatabase(Content content)
     : db(Database::UniqueName(QStringLiteral("test"))),
       clock(FixedNow), ctx{db, session, prompter, clock, files, urls}
 {
-    DatabaseInitializer::createFile(file(), content == Content::Demo, false, FixedNow);
-    db.open(file());
-    session.settings.load(db);
+    try {
+        if (TestServer::Active()) {
+            m_target = DatabaseTarget::Server(TestServer::CreateDatabase(content, FixedNow));
+        } else {
+            m_target = DatabaseTarget::File(file());
+            DatabaseInitializer::createFile(file(), content == Content::Demo, false, FixedNow);
+        }
+        db.open(m_target);
+        session.settings.load(db);
+    } catch (const DbError &e) {
+        // The fixture's failure is the test's: say why before it ends the test.
+        qCritical("测试数据库无法建立：%s", qPrintable(e.text()));
+        throw;
+    }
 }
 
 TestDatabase::~TestDatabase()
 {
     db.close();
+    if (m_target.isServer()) {
+        try {
+            TestServer::DropDatabase(m_target.connInfo);
+        } catch (const DbError &) {
+            // Left for the end of the run, when the test server goes.
+        }
+    }
 }
 
 QString TestDatabase::file() const

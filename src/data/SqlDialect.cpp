@@ -1,0 +1,24 @@
+#include "data/SqlDialect.h"
+
+#include "data/Database.h"
+
+namespace Sql
+{
+
+QString SameAs(const Database &db)
+{
+    return db.isServer() ? QStringLiteral("IS NOT DISTINCT FROM") : QStringLiteral("IS");
+}
+
+QString NowText(const Database &db)
+{
+    return db.isServer() ? QStringLiteral("to_char(localtimestamp, 'YYYY-MM-DD HH24:MI:SS')")
+                         : QStringLiteral("datetime('now', 'localtime')");
+}
+
+QString Like(const Database &db)
+{
+    return db.isServer() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+}
+
+} // namespace Sql

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// The pieces of SQL that the file (SQLite) and the server (PostgreSQL) write
+// differently. Statements elsewhere are written once, in the SQL both
+// understand, and take these pieces where they differ.
+namespace Sql
+{
+
+// "a <op> b" true when both are equal or both NULL: SQLite's IS.
+QString SameAs(const Database &db);
+// The current local time as the ISO text "yyyy-MM-dd HH:mm:ss" the tables keep.
+QString NowText(const Database &db);
+// The "contains" comparison of LIKE as the file knows it: ASCII letters in
+// either case (ILIKE on the server's byte-sorted texts).
+QString Like(const Database &db);
+
+} // namespace Sql
