@@ -151,17 +151,21 @@ void Database::connectServer(const QString &connInfo)
     m_target = DatabaseTarget::Server(connInfo);
 }
 
+bool Database::connectionBroken() const
+{
+    if (!isServer())
+        return false;
+    const QSqlDatabase db = handle();
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    const PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+    return !db.isOpen() || !conn || PQstatus(conn) != CONNECTION_OK;
+}
+
 void Database::reconnectIfLost()
 {
-    if (!isServer() || m_transactionDepth > 0)
-        return;
-    QSqlDatabase db = handle();
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
-    if (db.isOpen() && conn && PQstatus(conn) == CONNECTION_OK)
+    if (!isServer() || m_transactionDepth > 0 || !connectionBroken())
         return;
     const QString connInfo = m_target.connInfo;
-    db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
     m_keys.clear();
     OpenServerConnection(m_name, connInfo);
@@ -274,10 +278,7 @@ QSqlQuery Database::exec(const QString &sql, const QVariantList &binds, bool for
                                              QRegularExpression::CaseInsensitiveOption);
         if (m_transactionDepth > 0 || !read.match(sql).hasMatch())
             throw;
-        QSqlDatabase db = handle();
-        const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-        PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
-        if (conn && PQstatus(conn) == CONNECTION_OK)
+        if (!connectionBroken())
             throw;
         reconnectIfLost();
         return Run(handle(), sql, binds, forwardOnly);
@@ -511,6 +512,9 @@ Transaction::~Transaction()
 
 void Transaction::RollBack()
 {
+    // A server that dropped the connection has rolled the transaction back.
+    if (m_db.connectionBroken())
+        return;
     try {
         m_db.exec(QStringLiteral("ROLLBACK"));
     } catch (const DbError &) {

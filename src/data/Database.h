@@ -79,6 +79,9 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // How long a statement waits for another connection's write lock.
     void setBusyTimeout(int milliseconds);
+    // On a server: the connection broke (the next statement outside a
+    // transaction opens a new one). Always false on a file.
+    bool connectionBroken() const;
 
     // Runs one statement with positional (?) parameters and returns the
     // active query, positioned before the first row. Grids that scroll back

@@ -52,22 +52,26 @@ struct Templates {
     QMutex lock;
     QHash<int, QString> names; // content -> template database
     int next = 0;
-    ~Templates()
-    {
-        for (const QString &name : std::as_const(names)) {
-            try {
-                Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-            } catch (const DbError &) {
-                // The server of the run is thrown away as a whole.
-            }
-        }
-    }
 };
 
 Templates &TheTemplates()
 {
     static Templates templates;
     return templates;
+}
+
+// Drops the process's templates while the application (and Qt's SQL
+// drivers) still stand.
+void DropTemplates()
+{
+    for (const QString &name : std::as_const(TheTemplates().names)) {
+        try {
+            Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (const DbError &) {
+            // The server of the run is thrown away as a whole.
+        }
+    }
+    TheTemplates().names.clear();
 }
 
 } // namespace
@@ -87,6 +91,8 @@ QString CreateDatabase(TestDatabase::Content content, const QDateTime &now)
                        .arg(name));
         DatabaseInitializer::createServer(ConnInfo(name), content == TestDatabase::Content::Demo,
                                           false, now);
+        if (t.names.isEmpty())
+            qAddPostRoutine(DropTemplates);
         t.names.insert(key, name);
     }
     const QString name = ProcessPrefix() + QString::number(++t.next);
