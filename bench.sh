@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/ensure-packages.sh cmake g++ make qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql postgresql-contrib libgl-dev fonts-wqy-microhei \
+scripts/ensure-packages.sh cmake g++ make qt6-base-dev libqt6sql6-sqlite libpq-dev postgresql postgresql-contrib libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libsqlite3-dev sqlite3 xvfb xdotool x11-utils time
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMEMBERPOS_BENCH=ON -DMEMBERPOS_TESTS=OFF >/dev/null

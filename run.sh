@@ -11,7 +11,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   exit 1
 fi
 
-scripts/ensure-packages.sh cmake g++ make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql-client libgl-dev fonts-wqy-microhei \
+scripts/ensure-packages.sh cmake g++ make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libpq-dev postgresql-client libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libsqlite3-dev
 
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMEMBERPOS_TESTS=OFF >/dev/null

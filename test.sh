@@ -13,7 +13,7 @@ if [ "${1:-}" = "--sqlite-only" ]; then
   shift
 fi
 
-scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libqt6sql6-psql libpq-dev postgresql postgresql-contrib libgl-dev fonts-wqy-microhei \
+scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libpq-dev postgresql postgresql-contrib libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libfreexl-dev pkg-config poppler-utils sqlite3 libsqlite3-dev xvfb xdotool x11-utils \
   python3-xlrd libreoffice-calc-nogui postgresql postgresql-contrib
 

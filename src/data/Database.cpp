@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/PgDriver.h"
 #include "data/SchemaSteps.h"
 
 #include <QAtomicInt>
@@ -115,7 +116,7 @@ void Database::openForCreate(const DatabaseTarget &target)
 
 QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(new PgDriver, name);
     QString options = connInfo;
     // A server that does not answer is reported after a few seconds, not
     // after the system's TCP timeout.
@@ -244,13 +245,6 @@ QSqlQuery Database::Run(QSqlDatabase handle, const QString &sql, const QVariantL
 {
     QSqlQuery query(handle);
     query.setForwardOnly(forwardOnly);
-    // The server prepares only selects and writes: other statements (and a
-    // statement without values, which then streams its rows) are sent as they are.
-    if (binds.isEmpty() && handle.driverName() == QLatin1String("QPSQL")) {
-        if (!query.exec(sql))
-            throw DbError(query.lastError());
-        return query;
-    }
     if (!query.prepare(sql))
         throw DbError(query.lastError());
     for (const QVariant &value : binds)
