@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <cstdlib>
 
+#include <libpq-fe.h>
+
 namespace
 {
 const QDateTime FixedNow(QDate(2024, 3, 5), QTime(9, 7, 2));
@@ -52,15 +54,22 @@ struct Templates {
     QMutex lock;
     QHash<int, QString> names; // content -> template database
     int next = 0;
+    // Runs at the end of the process, when Qt's SQL drivers are gone:
+    // through libpq itself.
     ~Templates()
     {
-        for (const QString &name : std::as_const(names)) {
-            try {
-                Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-            } catch (const DbError &) {
-                // The server of the run is thrown away as a whole.
+        if (names.isEmpty())
+            return;
+        PGconn *conn = PQconnectdb(ConnInfo().toUtf8().constData());
+        if (PQstatus(conn) == CONNECTION_OK) {
+            for (const QString &name : std::as_const(names)) {
+                const QByteArray sql =
+                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name).toUtf8();
+                PQclear(PQexec(conn, sql.constData()));
             }
         }
+        // Else the server of the run is thrown away as a whole.
+        PQfinish(conn);
     }
 };
 
