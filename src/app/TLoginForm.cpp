@@ -123,7 +123,12 @@ QString ServerStartErrorText(const DatabaseTarget &server, const QString &why)
     const QString lost = DbError::ServerLostMessage() + QLatin1Char('\n');
     if (reason.startsWith(lost))
         reason = reason.mid(lost.size());
-    reason = reason.trimmed();
+    // libpq's own lines, without its indentation and without the Qt
+    // driver's generic words glued after them.
+    const qsizetype driver = reason.indexOf(QLatin1String("QPSQL:"));
+    if (driver > 0)
+        reason.truncate(driver);
+    reason = reason.simplified();
     QString text = QStringLiteral("无法连接本机设置文件 %1 中指定的数据库服务器：%2")
                        .arg(QString::fromLatin1(TillIniFileName), server.displayName());
     if (!reason.isEmpty())

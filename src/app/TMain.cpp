@@ -277,6 +277,7 @@ void TMain::ShowMain()
     move(screen.left(), screen.top());
     StatusPanel2->setText(AppInfo::StatusText);
     StatusPanel3->setText(DatabaseInUseText(m_ctx.db.target()));
+    StatusPanel3->setToolTip(StatusPanel3->text());
     setWindowTitle(AppInfo::AppTitle);
     if (AppInfo::PublishFlag == QLatin1String("0"))
         findChild<QAction *>(QStringLiteral("BtnPublishAction"))->setVisible(false);

@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <cmath>
+
 namespace
 {
 
@@ -573,9 +575,25 @@ void TestSettingsStore::printerLoad()
     QFETCH(QVariantList, stored);
     QFETCH(QString, loaded);
     TestDatabase t;
-    t.db.exec("UPDATE DataSeting SET FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
-              "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?",
-              stored);
+    if (t.onServer()) {
+        // The server rounds a fraction stored into an integer column: the
+        // row holds whole numbers only.
+        for (const QVariant &v : stored) {
+            if (v.typeId() == QMetaType::Double && v.toDouble() != std::floor(v.toDouble()))
+                QSKIP("The server's integer columns hold no fractions.");
+        }
+    }
+    try {
+        t.db.exec("UPDATE DataSeting SET FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
+                  "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?",
+                  stored);
+    } catch (const DbError &e) {
+        // The server's integer columns take no text, fraction or number
+        // beyond 32 bits: such a row cannot be there to be loaded.
+        if (!t.onServer())
+            throw;
+        QSKIP(qPrintable("The server refuses to store these values: " + e.text()));
+    }
     ShopSettings s;
     s.Printer.target = ReceiptTarget::LocalPort; // what a value out of range must not keep
     s.Printer.port = 1;
@@ -878,7 +896,15 @@ void TestSettingsStore::largeAmountLoad()
     QFETCH(QVariant, stored);
     QFETCH(QString, loaded);
     TestDatabase t;
-    t.db.exec("UPDATE DataSeting SET FLargeAmount = ?", {stored});
+    try {
+        t.db.exec("UPDATE DataSeting SET FLargeAmount = ?", {stored});
+    } catch (const DbError &e) {
+        // The server's amount column takes no text and no number beyond
+        // its precision: such a value cannot be there to be loaded.
+        if (!t.onServer())
+            throw;
+        QSKIP(qPrintable("The server refuses to store this value: " + e.text()));
+    }
     ShopSettings s;
     s.LargeAmount = *Money::parse("1"); // what a value out of range must not keep
     QVERIFY(s.load(t.db));

@@ -62,10 +62,10 @@ void TestTillOptions::tillSettingsOnTheirPages()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const bool server = t.onServer();
-    QCOMPARE(form.gbTill->isVisible(), server);
-    form.PageControl1->setCurrentIndex(1);
-    QCOMPARE(form.lblTillPrinter->isVisible(), server);
-    form.PageControl1->setCurrentIndex(0);
+    // Shown or hidden with its page.
+    QCOMPARE(!form.gbTill->isHidden(), server);
+    QCOMPARE(!form.lblTillPrinter->isHidden(), server);
+    form.PageControl1->setCurrentWidget(form.gbTill->parentWidget());
     if (!server) {
         form.BitBtn1->click();
         QCOMPARE(t.prompter.last(), QString("设置成功!"));
@@ -83,7 +83,7 @@ void TestTillOptions::tillSettingsOnTheirPages()
     QCOMPARE(t.session.till.storeId, int(store));
     QCOMPARE(TillSettings::Read(ini, TillSettings()).storeId, int(store));
 
-    form.PageControl1->setCurrentIndex(1);
+    form.PageControl1->setCurrentWidget(form.gbReceiptPrinter->parentWidget());
     form.rbPrinterNetwork->setChecked(true);
     form.edtPrinterHost->setText("10.0.0.77");
     form.edtPrinterPort->setText("9100");
