@@ -1026,7 +1026,10 @@ void TOptionForm::showTillStores()
     QSqlQuery q = m_ctx.db.exec(stores.sql, stores.binds);
     while (q.next())
         cbTillStore->addItem(q.value(0).toString(), q.value(1).toInt());
-    const int found = cbTillStore->findData(m_ctx.session.till.storeId);
+    // The till's own store as saved (the count-card windows change the
+    // run's choice as the operator picks).
+    const int saved = TillSettings::Read(TillSettings::DefaultIniPath(), TillSettings()).storeId;
+    const int found = cbTillStore->findData(saved);
     cbTillStore->setCurrentIndex(std::max(0, found));
 }
 

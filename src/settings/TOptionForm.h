@@ -105,7 +105,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    // The stores offered as this till's own store, the session's selected.
+    // The stores offered as this till's own store, the saved one selected.
     void showTillStores();
     QWidget *buildBasicPage();
     QWidget *buildPrintPage();

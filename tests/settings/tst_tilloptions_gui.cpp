@@ -96,7 +96,9 @@ void TestTillOptions::tillSettingsOnTheirPages()
     // The shared row keeps the shop's printer.
     QVERIFY(t.value("SELECT FPrinterHost FROM DataSeting").toString() != "10.0.0.77");
 
-    // Shown again: what the till saved.
+    // Shown again: what the till saved, whatever store a count-card
+    // window picked meanwhile for this run.
+    t.session.till.storeId = 0;
     form.hide();
     form.show();
     QCOMPARE(form.cbTillStore->currentData().toInt(), int(store));
