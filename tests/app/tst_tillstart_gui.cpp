@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -43,6 +44,7 @@ private slots:
     void unusableSettingsFileSaysWhy_data();
     void unusableSettingsFileSaysWhy();
     void settingsFileWithoutDatabaseOpensTheFile();
+    void serverOfTheSettingsFileIsOpened();
     void statusBarNamesTheDatabase();
 };
 
@@ -134,6 +136,39 @@ void TestTillStart::settingsFileWithoutDatabaseOpensTheFile()
     QCOMPARE(t.session.settings.Printer.host, QString("10.0.0.9"));
     QCOMPARE(t.session.settings.SaoMaYes, QString("2"));
     QCOMPARE(t.session.till.storeId, 0);
+}
+
+void TestTillStart::serverOfTheSettingsFileIsOpened()
+{
+    TestDatabase t;
+    if (!t.onServer())
+        QSKIP("Needs the test server (MEMBERPOS_TEST_ENGINE=postgres).");
+    t.db.exec("UPDATE DataSeting SET FPrinterKind = 1, FPrinterHost = '10.0.0.9', "
+              "SaoMaYes = '2', Biaoti = '连锁店'");
+    t.db.close();
+    {
+        QSettings ini(t.folder() + "/memberpos.ini", QSettings::IniFormat);
+        ini.setValue("database/driver", "postgresql");
+        ini.setValue("database/conninfo", t.target().connInfo);
+        ini.setValue("till/printer", "port");
+        ini.setValue("till/printer_device", "/dev/usb/lp2");
+        ini.setValue("till/sale_mode", "1");
+        ini.setValue("till/store", 2);
+    }
+    TLoginForm login(t.ctx);
+    QVERIFY(StartIn(t.folder(), login));
+    QVERIFY(t.prompter.messages.isEmpty());
+    QVERIFY(t.db.isServer());
+    QCOMPARE(t.db.target().connInfo, t.target().connInfo);
+    // The till's own values over the shop's row; the shop's from the row.
+    QCOMPARE(t.session.settings.Printer.target, ReceiptTarget::LocalPort);
+    QCOMPARE(t.session.settings.Printer.device, QString("/dev/usb/lp2"));
+    QCOMPARE(t.session.settings.Printer.host, QString("10.0.0.9"));
+    QCOMPARE(t.session.settings.SaoMaYes, QString("1"));
+    QCOMPARE(t.session.till.storeId, 2);
+    QCOMPARE(t.session.settings.Biaoti, QString("连锁店"));
+    // No file was made beside it.
+    QVERIFY(!QFile::exists(t.file()));
 }
 
 void TestTillStart::statusBarNamesTheDatabase()
