@@ -2,6 +2,7 @@
 
 #include "app/Login.h"
 #include "context/AppInfo.h"
+#include "settings/TillSettings.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -85,22 +86,54 @@ bool TLoginForm::StartUp()
     setWindowTitle(AppInfo::AppTitle);
     Label1->setText(AppInfo::AppTitle);
     Label2->setText(AppInfo::VersionText);
+    const QString iniPath = TillSettings::DefaultIniPath();
     const QString path = QDir::current().filePath(AppInfo::DbFileName);
+    // The database memberpos.ini names: the file of the working folder when
+    // there is no such file (or it names none), else a server. A till that
+    // cannot reach its server says so and ends; it never opens the file.
+    DatabaseTarget target = DatabaseTarget::File(path);
     try {
+        target = DatabaseTargetFromIni(iniPath, path);
         if (!m_ctx.db.isOpen())
-            m_ctx.db.open(path);
+            m_ctx.db.open(target);
         m_ctx.session.settings.load(m_ctx.db);
+        LoadTillSettings(m_ctx.db, m_ctx.session, iniPath);
     } catch (const DbError &e) {
         QString message = SettingsErrorMessage();
+        if (target.isServer() && !m_ctx.db.isOpen())
+            message += QLatin1Char('\n') + ServerStartErrorText(target, e.text());
         // A file that is there but cannot be opened (busy while another till
-        // brings it up to date, made by a newer program): say why.
-        if (!m_ctx.db.isOpen() && QFileInfo::exists(path))
+        // brings it up to date, made by a newer program), or a settings file
+        // that names no usable database: say why.
+        else if (!m_ctx.db.isOpen() && (target.isServer() || QFileInfo::exists(target.file) ||
+                                        QFileInfo::exists(iniPath)))
             message += QLatin1Char('\n') + e.text();
         m_ctx.prompter.information(message);
         emit quitRequested(1);
         return false;
     }
     return true;
+}
+
+QString ServerStartErrorText(const DatabaseTarget &server, const QString &why)
+{
+    // The engine's message names a lost connection in the words of an
+    // operation; at start-up only the server's own words are added.
+    QString reason = why;
+    const QString lost = DbError::ServerLostMessage() + QLatin1Char('\n');
+    if (reason.startsWith(lost))
+        reason = reason.mid(lost.size());
+    // libpq's own lines, without its indentation and without the Qt
+    // driver's generic words glued after them.
+    const qsizetype driver = reason.indexOf(QLatin1String("QPSQL:"));
+    if (driver > 0)
+        reason.truncate(driver);
+    reason = reason.simplified();
+    QString text = QStringLiteral("无法连接本机设置文件 %1 中指定的数据库服务器：%2")
+                       .arg(QString::fromLatin1(TillIniFileName), server.displayName());
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n服务器的回答：") + reason;
+    return text + QStringLiteral("\n请检查网络、服务器和 memberpos.ini 的 [database] 设置。");
 }
 
 void TLoginForm::showEvent(QShowEvent *event)

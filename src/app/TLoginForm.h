@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QLabel;
+struct DatabaseTarget;
 class QLineEdit;
 class QPushButton;
 
@@ -24,8 +25,9 @@ public:
     QPushButton *BitBtn1; // 登录
     QPushButton *BitBtn2; // 退出
 
-    // Opens the database file and loads the settings. False after the 0503
-    // message, when the program must end.
+    // Opens the database memberpos.ini names (the file BNA_Member.dll of
+    // the working folder without one) and loads the settings. False after
+    // the 0503 message, when the program must end.
     bool StartUp();
 
 signals:
@@ -45,3 +47,7 @@ private:
     AppContext &m_ctx;
     bool m_loggingIn = false;
 };
+
+// What the start-up adds to the 0503 message when the server that
+// memberpos.ini names cannot be reached: the server and its own message.
+QString ServerStartErrorText(const DatabaseTarget &server, const QString &why);

@@ -23,7 +23,9 @@
 #include "sales/TRetailScreen.h"
 #include "sales/TSale3Form.h"
 #include "sales/TSaleForm.h"
+#include "settings/SettingsStore.h"
 #include "settings/TOptionForm.h"
+#include "settings/TillSettings.h"
 #include "wallet/TAddMoney_Frm.h"
 #include "wallet/TCashForm.h"
 #include "widgets/FormWidget.h"
@@ -263,6 +265,8 @@ void TMain::buildStatusBar()
         bar->addWidget(panel);
         if (i == 1)
             StatusPanel2 = panel;
+        else if (i == 2)
+            StatusPanel3 = panel;
     }
 }
 
@@ -272,6 +276,8 @@ void TMain::ShowMain()
     resize(screen.width(), std::max(400, screen.height() - 30));
     move(screen.left(), screen.top());
     StatusPanel2->setText(AppInfo::StatusText);
+    StatusPanel3->setText(DatabaseInUseText(m_ctx.db.target()));
+    StatusPanel3->setToolTip(StatusPanel3->text());
     setWindowTitle(AppInfo::AppTitle);
     if (AppInfo::PublishFlag == QLatin1String("0"))
         findChild<QAction *>(QStringLiteral("BtnPublishAction"))->setVisible(false);
@@ -386,7 +392,19 @@ void TMain::BtnDuiFenClick()
 void TMain::BtnProductsClick()
 {
     Check refusal;
-    if (!Guarded(m_ctx.prompter, [&] { refusal = ProductsRefusal(m_ctx.db); }))
+    if (!Guarded(m_ctx.prompter, [&] {
+            if (!TillSettings::KeptInIni(m_ctx.db)) {
+                refusal = ProductsRefusal(m_ctx.db);
+                return;
+            }
+            // On a server the sale mode is the till's own, read afresh too.
+            const QString mode =
+                SettingsStore(m_ctx.db, m_ctx.session.settings).readStored().SaoMaYes;
+            if (SaleScreenFor(mode) != SaleScreen::Scan)
+                refusal = Refusal{
+                    QStringLiteral("对不起,此功能只能在系统支持扫码并做为独立软件时才可以使用!"),
+                    QString()};
+        }))
         return;
     if (refusal) {
         m_ctx.prompter.information(refusal->message);
@@ -558,4 +576,11 @@ void TMain::closeEvent(QCloseEvent *event)
         m_quitting = true;
         emit quitRequested(0);
     }
+}
+
+QString DatabaseInUseText(const DatabaseTarget &target)
+{
+    if (!target.isServer())
+        return QStringLiteral("数据库：本机文件");
+    return QStringLiteral("数据库：服务器 %1").arg(target.displayName());
 }

@@ -47,6 +47,7 @@ public:
         *BtnDuiFen, *BtnProducts, *BtnStatistics, *BtnSetting, *btnBackup, *btnRestore, *BtnModiPwd,
         *BtnAbout, *BtnExit, *BtnLocked, *BtnPublish;
     QLabel *StatusPanel2; // second status panel: the greeting
+    QLabel *StatusPanel3; // third status panel: the database in use
 
     // Sizes and places the window and shows it (after a login).
     void ShowMain();
@@ -140,3 +141,7 @@ private:
     TFrmRetailInputBill *m_retailForm = nullptr;
     TFrmThirdModel *m_thirdForm = nullptr;
 };
+
+// The status bar's line naming the database in use: the file of this PC or
+// the server and database of a chain.
+QString DatabaseInUseText(const DatabaseTarget &target);

@@ -1,6 +1,7 @@
 #include "backup/AutoBackup.h"
 
 #include "backup/DatabaseBackup.h"
+#include "backup/ServerBackup.h"
 #include "data/Database.h"
 
 #include <QDir>
@@ -17,6 +18,13 @@ namespace
 
 const QString Prefix = QStringLiteral("BNA_Member-auto-");
 const QString Suffix = QStringLiteral(".db");
+// A server's automatic backups are pg_dump archives.
+const QString ServerSuffix = QStringLiteral(".dump");
+
+QString SuffixOf(Kind kind)
+{
+    return kind == Kind::Server ? ServerSuffix : Suffix;
+}
 
 // Removes one automatic backup. A file that is gone already (another till
 // removed it) is no failure.
@@ -29,9 +37,9 @@ void Remove(const QDir &dir, const QString &name)
 
 // Removes the oldest automatic backups until `keep` are left; `made`, the
 // backup just written, always stays.
-void KeepNewest(const QString &folder, int keep, const QString &made)
+void KeepNewest(const QString &folder, int keep, const QString &made, Kind kind)
 {
-    QStringList others = Backups(folder);
+    QStringList others = Backups(folder, kind);
     others.removeAll(made);
     const QDir dir(folder);
     const qsizetype extra = others.size() + 1 - keep;
@@ -43,7 +51,8 @@ void KeepNewest(const QString &folder, int keep, const QString &made)
 
 QString Folder(const QString &dbPath, const QString &setting)
 {
-    const QDir base = QFileInfo(dbPath).absoluteDir();
+    // A server's backups go beside the program's working folder.
+    const QDir base = dbPath.isEmpty() ? QDir::current() : QFileInfo(dbPath).absoluteDir();
     const QString chosen = setting.trimmed();
     if (chosen.isEmpty())
         return QDir::cleanPath(base.filePath(QStringLiteral("backup")));
@@ -55,10 +64,13 @@ QString FileName(const QDateTime &at)
     return Prefix + DatabaseBackup::Stamp(at) + Suffix;
 }
 
-std::optional<QDateTime> TimeOf(const QString &fileName)
+std::optional<QDateTime> TimeOf(const QString &fileName, Kind kind)
 {
-    static const QRegularExpression pattern(
+    static const QRegularExpression filePattern(
         QStringLiteral("^BNA_Member-auto-(\\d{8})-(\\d{6})\\.db$"));
+    static const QRegularExpression serverPattern(
+        QStringLiteral("^BNA_Member-auto-(\\d{8})-(\\d{6})\\.dump$"));
+    const QRegularExpression &pattern = kind == Kind::Server ? serverPattern : filePattern;
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch())
         return std::nullopt;
@@ -70,21 +82,21 @@ std::optional<QDateTime> TimeOf(const QString &fileName)
     return QDateTime(date, time);
 }
 
-QStringList Backups(const QString &folder)
+QStringList Backups(const QString &folder, Kind kind)
 {
-    QStringList names = QDir(folder).entryList({Prefix + QLatin1Char('*') + Suffix},
+    QStringList names = QDir(folder).entryList({Prefix + QLatin1Char('*') + SuffixOf(kind)},
                                                QDir::Files | QDir::Hidden | QDir::System);
-    names.removeIf([](const QString &name) { return !TimeOf(name); });
+    names.removeIf([kind](const QString &name) { return !TimeOf(name, kind); });
     // The time is written with fixed widths, most significant first: the
     // names sort as the times do.
     std::sort(names.begin(), names.end());
     return names;
 }
 
-bool IsDue(const QString &folder, const QDate &today)
+bool IsDue(const QString &folder, const QDate &today, Kind kind)
 {
     const QString ofToday = Prefix + today.toString(QStringLiteral("yyyyMMdd-"));
-    const QStringList names = Backups(folder);
+    const QStringList names = Backups(folder, kind);
     return std::none_of(names.begin(), names.end(),
                         [&ofToday](const QString &name) { return name.startsWith(ofToday); });
 }
@@ -112,7 +124,25 @@ Outcome Run(const QString &dbPath, const QString &folder, int keep, const QDateT
     }
     outcome.ok = true;
     outcome.file = QDir(folder).filePath(name);
-    KeepNewest(folder, std::max(1, keep), name);
+    KeepNewest(folder, std::max(1, keep), name, Kind::File);
+    return outcome;
+}
+
+Outcome Run(const DatabaseTarget &target, const QString &folder, int keep, const QDateTime &now)
+{
+    if (!target.isServer())
+        return Run(target.file, folder, keep, now);
+    Outcome outcome;
+    if (!QDir().mkpath(folder)) {
+        outcome.why = QStringLiteral("无法建立备份文件夹");
+        return outcome;
+    }
+    const QString name = ServerBackup::AutoFileName(now);
+    if (!ServerBackup::Dump(target.connInfo, folder, name, &outcome.why))
+        return outcome;
+    outcome.ok = true;
+    outcome.file = QDir(folder).filePath(name);
+    KeepNewest(folder, std::max(1, keep), name, Kind::Server);
     return outcome;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/DatabaseTarget.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -12,22 +14,26 @@
 namespace AutoBackup
 {
 
+// Copies of a database file, or pg_dump archives of a server's database.
+enum class Kind { File, Server };
+
 // The folder of the automatic backups: the setting, or the folder "backup"
 // beside the database file when the setting is empty. A relative setting is
-// taken from the database file's folder.
+// taken from the database file's folder; on a server (`dbPath` empty) from
+// the program's working folder.
 QString Folder(const QString &dbPath, const QString &setting);
 
 // The name of the automatic backup made at `at`:
 // "BNA_Member-auto-20240305-090702.db".
 QString FileName(const QDateTime &at);
 // The time in an automatic backup's name; nothing for any other name.
-std::optional<QDateTime> TimeOf(const QString &fileName);
+std::optional<QDateTime> TimeOf(const QString &fileName, Kind kind = Kind::File);
 
 // The names of the automatic backups in `folder`, oldest first.
-QStringList Backups(const QString &folder);
+QStringList Backups(const QString &folder, Kind kind = Kind::File);
 
 // True when `folder` holds no automatic backup of `today`.
-bool IsDue(const QString &folder, const QDate &today);
+bool IsDue(const QString &folder, const QDate &today, Kind kind = Kind::File);
 
 struct Outcome {
     bool ok = false;
@@ -41,5 +47,8 @@ struct Outcome {
 // (at least the one just made is kept). A failed backup leaves no file
 // behind and removes nothing.
 Outcome Run(const QString &dbPath, const QString &folder, int keep, const QDateTime &now);
+// The same for the database `target` names: a server's is a pg_dump
+// archive ("BNA_Member-auto-20240305-090702.dump", ServerBackup::Dump).
+Outcome Run(const DatabaseTarget &target, const QString &folder, int keep, const QDateTime &now);
 
 } // namespace AutoBackup

@@ -106,10 +106,12 @@ std::optional<AutoBackupRunner::Job> AutoBackupRunner::dueJob() const
     if (!s.AutoBackup || !m_ctx.db.isOpen())
         return std::nullopt;
     Job job;
-    job.dbPath = m_ctx.db.path();
-    job.folder = AutoBackup::Folder(job.dbPath, s.AutoBackupPath);
+    job.target = m_ctx.db.target();
+    job.folder = AutoBackup::Folder(m_ctx.db.path(), s.AutoBackupPath);
     job.keep = s.AutoBackupKeep;
-    if (!AutoBackup::IsDue(job.folder, m_ctx.clock.today()))
+    const AutoBackup::Kind kind =
+        job.target.isServer() ? AutoBackup::Kind::Server : AutoBackup::Kind::File;
+    if (!AutoBackup::IsDue(job.folder, m_ctx.clock.today(), kind))
         return std::nullopt;
     return job;
 }
@@ -126,7 +128,7 @@ bool AutoBackupRunner::StartIfDue()
     m_outcome = outcome;
     const QDateTime now = m_ctx.clock.now();
     m_thread = QThread::create([job = *job, outcome, now] {
-        *outcome = AutoBackup::Run(job.dbPath, job.folder, job.keep, now);
+        *outcome = AutoBackup::Run(job.target, job.folder, job.keep, now);
     });
     m_thread->setObjectName(QStringLiteral("autobackup"));
     const int generation = ++m_generation;
@@ -169,7 +171,7 @@ void AutoBackupRunner::FinishAtClose()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const AutoBackup::Outcome outcome =
-        AutoBackup::Run(job->dbPath, job->folder, job->keep, m_ctx.clock.now());
+        AutoBackup::Run(job->target, job->folder, job->keep, m_ctx.clock.now());
     QApplication::restoreOverrideCursor();
     report(*job, outcome, true);
 }

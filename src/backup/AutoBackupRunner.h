@@ -51,7 +51,7 @@ signals:
 
 private:
     struct Job {
-        QString dbPath;
+        DatabaseTarget target;
         QString folder;
         int keep = 7;
     };

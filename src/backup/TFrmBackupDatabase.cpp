@@ -1,6 +1,7 @@
 #include "backup/TFrmBackupDatabase.h"
 
 #include "backup/DatabaseBackup.h"
+#include "backup/ServerBackup.h"
 #include "widgets/FormWidget.h"
 
 #include <QApplication>
@@ -67,6 +68,12 @@ TFrmBackupDatabase::TFrmBackupDatabase(AppContext &ctx, QWidget *parent)
     fields->addItem(new QSpacerItem(0, 8), 2, 0);
     fields->addWidget(nameLabel, 3, 0, 1, 2);
     fields->addWidget(edt_BackupDBName, 4, 0);
+    lbl_ServerNote = new QLabel(group);
+    lbl_ServerNote->setObjectName(QStringLiteral("lbl_ServerNote"));
+    lbl_ServerNote->setWordWrap(true);
+    lbl_ServerNote->setStyleSheet(QStringLiteral("color: #666"));
+    lbl_ServerNote->setVisible(false);
+    fields->addWidget(lbl_ServerNote, 5, 0, 1, 2);
 
     btnOk = new QPushButton(QStringLiteral(" 开始备份(&S) "), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -89,7 +96,18 @@ void TFrmBackupDatabase::showEvent(QShowEvent *event)
 void TFrmBackupDatabase::ResetBackupFields()
 {
     edt_BackupPath->setText(QDir::toNativeSeparators(QDir::currentPath()));
-    edt_BackupDBName->setText(DatabaseBackup::DefaultFileName(m_ctx.clock.now()));
+    const bool server = m_ctx.db.isServer();
+    edt_BackupDBName->setText(server ? ServerBackup::DefaultFileName(m_ctx.clock.now())
+                                     : DatabaseBackup::DefaultFileName(m_ctx.clock.now()));
+    lbl_ServerNote->setVisible(server);
+    if (server) {
+        QString note = QStringLiteral("数据库在服务器 %1 上，备份是服务器的事：这里用 pg_dump "
+                                      "把整个数据库存为一个备份文件，也可以在服务器上定时备份。")
+                           .arg(m_ctx.db.target().displayName());
+        if (ServerBackup::FindTool(QStringLiteral("pg_dump")).isEmpty())
+            note += QLatin1Char('\n') + ServerBackup::MissingToolMessage(QStringLiteral("pg_dump"));
+        lbl_ServerNote->setText(note);
+    }
     BtnBrowse->setFocus();
 }
 
@@ -111,11 +129,19 @@ void TFrmBackupDatabase::btnOkClick()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString why;
-    const bool done = DatabaseBackup::BackUp(m_ctx.db, folder, name, &why);
+    const bool server = m_ctx.db.isServer();
+    const bool done = server ? ServerBackup::Dump(m_ctx.db.target().connInfo, folder, name, &why)
+                             : DatabaseBackup::BackUp(m_ctx.db, folder, name, &why);
     QApplication::restoreOverrideCursor();
-    m_ctx.prompter.information(done
-                                   ? QStringLiteral("备份成功!\n备份文件已检查完好，可以用来恢复。")
-                                   : QStringLiteral("备份失败!\n") + why);
+    if (done && server)
+        m_ctx.prompter.information(
+            QStringLiteral("备份成功!\n服务器上的数据库已用 pg_dump 存为：\n%1\n"
+                           "恢复时只能恢复到服务器上一个新建的空数据库中。")
+                .arg(QDir::toNativeSeparators(QDir(folder).filePath(name))));
+    else
+        m_ctx.prompter.information(
+            done ? QStringLiteral("备份成功!\n备份文件已检查完好，可以用来恢复。")
+                 : QStringLiteral("备份失败!\n") + why);
     ResetBackupFields();
 }
 

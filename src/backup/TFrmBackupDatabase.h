@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -15,6 +16,8 @@ void LayOutBackupWindow(QDialog *window, QGroupBox *group, QPushButton *start, Q
 
 // "备份数据库": copies the open database into a chosen folder under a name
 // made of the current date and time. Shown modeless from the main window.
+// A database on a server is saved by the server's own pg_dump (its custom
+// format, ".dump") when that is installed here.
 class TFrmBackupDatabase : public QDialog
 {
     Q_OBJECT
@@ -26,6 +29,8 @@ public:
     QPushButton *BtnBrowse;
     QPushButton *btnOk;
     QPushButton *btnClose;
+    // On a server: that its backup is the server's, made here with pg_dump.
+    QLabel *lbl_ServerNote;
 
     // The current directory and a fresh time-stamped name; focus on 浏览.
     void ResetBackupFields();

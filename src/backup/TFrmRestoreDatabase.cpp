@@ -3,6 +3,7 @@
 #include "backup/AutoBackup.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/DatabaseRestore.h"
+#include "backup/ServerBackup.h"
 #include "backup/TFrmBackupDatabase.h"
 
 #include "widgets/FormWidget.h"
@@ -52,9 +53,16 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(AppContext &ctx, QWidget *parent)
     lbl_BackupInfo->setWordWrap(true);
     lbl_BackupInfo->setMinimumHeight(64);
     lbl_BackupInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto *hint = new QLabel(QStringLiteral("恢复前，当前数据库会自动备份到：\n") +
-                                QDir::toNativeSeparators(SafetyFolder()),
-                            group);
+    const bool server = m_ctx.db.isServer();
+    auto *hint = new QLabel(
+        server ? QStringLiteral("数据库在服务器 %1 上，恢复是服务器的事：这里用 pg_restore "
+                                "把 pg_dump 的备份恢复到服务器上一个新建的空数据库中（不能恢复到"
+                                "有数据的数据库），正在使用的数据库不变。恢复后，把各收银台 "
+                                "memberpos.ini 中的 dbname 改为新数据库。")
+                     .arg(m_ctx.db.target().displayName())
+               : QStringLiteral("恢复前，当前数据库会自动备份到：\n") +
+                     QDir::toNativeSeparators(SafetyFolder()),
+        group);
     hint->setObjectName(QStringLiteral("Label3"));
     hint->setStyleSheet(QStringLiteral("color: #666"));
     hint->setWordWrap(true);
@@ -67,7 +75,14 @@ TFrmRestoreDatabase::TFrmRestoreDatabase(AppContext &ctx, QWidget *parent)
     fields->addWidget(BtnBrowse, 1, 1);
     fields->addItem(new QSpacerItem(0, 8), 2, 0);
     fields->addWidget(lbl_BackupInfo, 3, 0, 1, 2);
-    fields->addWidget(hint, 4, 0, 1, 2);
+    edt_RestoreDbName = new QLineEdit(group);
+    edt_RestoreDbName->setObjectName(QStringLiteral("edt_RestoreDbName"));
+    auto *dbLabel = new QLabel(QStringLiteral("恢复到服务器上的空数据库："), group);
+    fields->addWidget(dbLabel, 4, 0, 1, 2);
+    fields->addWidget(edt_RestoreDbName, 5, 0);
+    dbLabel->setVisible(server);
+    edt_RestoreDbName->setVisible(server);
+    fields->addWidget(hint, 6, 0, 1, 2);
 
     btnOk = new QPushButton(QStringLiteral(" 开始恢复(&S) "), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -89,11 +104,26 @@ QString TFrmRestoreDatabase::SafetyFolder() const
 
 void TFrmRestoreDatabase::BtnBrowseClick()
 {
+    const bool server = m_ctx.db.isServer();
     const std::optional<QString> file = m_ctx.files.openFileName(
-        QStringLiteral("请选择要恢复的备份文件"), DatabaseRestore::BackupFileFilter());
+        QStringLiteral("请选择要恢复的备份文件"),
+        server ? ServerBackup::BackupFileFilter() : DatabaseRestore::BackupFileFilter());
     if (!file)
         return;
     edt_RestoreFile->setText(QDir::toNativeSeparators(*file));
+    if (server) {
+        // pg_restore reads the archive itself; the tools' presence is what
+        // can be told now.
+        const bool tool = !ServerBackup::FindTool(QStringLiteral("pg_restore")).isEmpty();
+        lbl_BackupInfo->setStyleSheet(tool ? QString() : QStringLiteral("color: #c00000"));
+        lbl_BackupInfo->setText(
+            tool ? QStringLiteral("备份文件：%1").arg(QFileInfo(*file).fileName())
+                 : ServerBackup::MissingToolMessage(QStringLiteral("pg_restore")));
+        btnOk->setEnabled(tool);
+        if (tool)
+            edt_RestoreDbName->setFocus();
+        return;
+    }
     if (showBackup(*file))
         btnOk->setFocus();
 }
@@ -129,6 +159,10 @@ void TFrmRestoreDatabase::btnOkClick()
         m_ctx.prompter.information(QStringLiteral("请选择备份文件!"));
         return;
     }
+    if (m_ctx.db.isServer()) {
+        restoreOnServer(file);
+        return;
+    }
     // The file may have changed since it was chosen.
     if (!unchangedSinceChecked(file) && !showBackup(file)) {
         m_ctx.prompter.information(lbl_BackupInfo->text());
@@ -157,6 +191,35 @@ void TFrmRestoreDatabase::btnOkClick()
         QStringLiteral("数据恢复成功!\n恢复前的数据库已保存为：\n%1\n\n请重新登录。")
             .arg(QDir::toNativeSeparators(safety)));
     accept();
+}
+
+void TFrmRestoreDatabase::restoreOnServer(const QString &file)
+{
+    const QString dbname = edt_RestoreDbName->text().trimmed();
+    if (dbname.isEmpty()) {
+        m_ctx.prompter.information(
+            QStringLiteral("请输入要恢复到的数据库名（服务器上新建的空数据库）!"));
+        edt_RestoreDbName->setFocus();
+        return;
+    }
+    const QString connInfo = ServerBackup::WithDatabase(m_ctx.db.target().connInfo, dbname);
+    if (!m_ctx.prompter.question(QStringLiteral("确定要把这个备份恢复到服务器上的数据库“%1”吗？\n"
+                                                "正在使用的数据库不会改变。")
+                                     .arg(dbname)))
+        return;
+    QString why;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = ServerBackup::Restore(file, connInfo, &why);
+    QApplication::restoreOverrideCursor();
+    if (!done) {
+        m_ctx.prompter.information(QStringLiteral("数据恢复失败!\n") + why);
+        return;
+    }
+    m_ctx.prompter.information(
+        QStringLiteral("数据恢复成功!\n备份已恢复到服务器上的数据库“%1”。\n"
+                       "要使用它，请把各收银台 memberpos.ini 中 [database] 的 dbname 改为 %1，"
+                       "再重新启动程序。")
+            .arg(dbname));
 }
 
 void TFrmRestoreDatabase::keyPressEvent(QKeyEvent *event)

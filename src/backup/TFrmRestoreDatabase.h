@@ -14,7 +14,9 @@ class QPushButton;
 // confirms with the backup's date and counts in front of him; the working
 // database is backed up first. Administrators only; shown modally from the
 // main window, which closes its other windows before the restore and shows
-// the login afterwards.
+// the login afterwards. A database on a server is restored by the server's
+// own pg_restore, and only into an empty database of that server: the
+// database in use stays as it is, and the tills are pointed at the new one.
 class TFrmRestoreDatabase : public QDialog
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
     QLabel *lbl_BackupInfo; // what the chosen backup holds, or what is wrong with it
     QPushButton *btnOk;
     QPushButton *btnClose;
+    // On a server: the empty database of that server the backup goes into.
+    QLineEdit *edt_RestoreDbName;
 
     void BtnBrowseClick();
     void btnOkClick();
@@ -43,6 +47,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The restore of a pg_dump archive into an empty database of the server.
+    void restoreOnServer(const QString &file);
     // Checks the chosen file and shows what it holds; true for a sound backup.
     bool showBackup(const QString &file);
     bool unchangedSinceChecked(const QString &file) const;

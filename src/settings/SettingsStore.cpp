@@ -1,6 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "backup/AutoBackup.h"
+#include "settings/TillSettings.h"
 
 #include "data/Database.h"
 #include "data/TextRules.h"
@@ -108,7 +109,11 @@ ReceiptPrinterFromForm(const ReceiptPrinterForm &form, const ReceiptPrinterSetti
     return printer;
 }
 
-SettingsStore::SettingsStore(Database &db, ShopSettings &session) : m_db(db), m_session(session) {}
+SettingsStore::SettingsStore(Database &db, ShopSettings &session, QString tillIni)
+    : m_db(db), m_session(session),
+      m_tillIni(tillIni.isEmpty() ? TillSettings::DefaultIniPath() : std::move(tillIni))
+{
+}
 
 StoredSettings SettingsStore::readStored()
 {
@@ -120,6 +125,14 @@ StoredSettings SettingsStore::readStored()
         stored.FEnabledCard = q.value(1).toString().trimmed();
         stored.FPrintCount = q.value(2).toInt();
         stored.HostDbPath = q.value(3).toString().trimmed();
+    }
+    if (TillSettings::KeptInIni(m_db)) {
+        TillSettings row;
+        row.saleMode = stored.SaoMaYes;
+        row.hostDbPath = stored.HostDbPath;
+        const TillSettings till = TillSettings::Read(m_tillIni, row);
+        stored.SaoMaYes = till.saleMode;
+        stored.HostDbPath = till.hostDbPath;
     }
     return stored;
 }
@@ -162,13 +175,24 @@ Check SettingsStore::saveBasic(const BasicSettingsForm &form)
     const int amountEditable = form.amountEditable ? 1 : 0;
     const int cardPassword = form.cardPassword ? 1 : 0;
 
+    // On a server the sale mode is the till's: written to its file first,
+    // so that a file that cannot be written leaves everything as it was.
+    const bool tillOwn = TillSettings::KeptInIni(m_db);
+    QString why;
+    if (tillOwn && !TillSettings::WriteSaleMode(m_tillIni, mode, hostDbPath, &why))
+        return Refusal{why, QString()};
     Transaction transaction(m_db);
     ensureRow();
-    m_db.update(QStringLiteral("UPDATE DataSeting SET CashSeting = ?, JifenSeting = ?, "
-                               "JifenModiYesOrNo = ?, JinEModiYesOrNo = ?, FFloatNum = ?, "
-                               "SaoMaYes = ?, FEnabledCard = ?, FHostDbPath = ?, FLargeAmount = ?"),
-                {*threshold, *points, pointsEditable, amountEditable, decimals, mode, cardPassword,
-                 hostDbPath, largeAmount.toVariant()});
+    QString sql = QStringLiteral("UPDATE DataSeting SET CashSeting = ?, JifenSeting = ?, "
+                                 "JifenModiYesOrNo = ?, JinEModiYesOrNo = ?, FFloatNum = ?, "
+                                 "FEnabledCard = ?, FLargeAmount = ?");
+    QVariantList binds = {*threshold, *points,      pointsEditable,         amountEditable,
+                          decimals,   cardPassword, largeAmount.toVariant()};
+    if (!tillOwn) {
+        sql += QStringLiteral(", SaoMaYes = ?, FHostDbPath = ?");
+        binds << mode << hostDbPath;
+    }
+    m_db.update(sql, binds);
     transaction.commit();
 
     m_session.CashSeting = *threshold;
@@ -203,19 +227,27 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
     for (int i = 0; i < 5; ++i)
         footers << NotNullText(form.footers.value(i));
 
+    // On a server the printer and the drawer are the till's (see saveBasic).
+    const bool tillOwn = TillSettings::KeptInIni(m_db);
+    QString why;
+    if (tillOwn && !TillSettings::WritePrinter(m_tillIni, printer, &why))
+        return Refusal{why, QString()};
     Transaction transaction(m_db);
     ensureRow();
     QVariantList binds = {autoPrint, width, title};
     for (int i = 0; i < 5; ++i)
         binds << footers[i];
-    binds << int(printer.target) << NotNullText(printer.host) << printer.port
-          << NotNullText(printer.device) << printer.baud << int(printer.cut)
-          << (printer.cashDrawer ? 1 : 0);
     QString sql = QStringLiteral("UPDATE DataSeting SET PrintYesOrNo = ?, PrintBig = ?, "
                                  "Biaoti = ?, piaowei1 = ?, piaowei2 = ?, piaowei3 = ?, "
-                                 "piaowei4 = ?, piaowei5 = ?, FPrinterKind = ?, "
-                                 "FPrinterHost = ?, FPrinterPort = ?, FPrinterDevice = ?, "
-                                 "FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?");
+                                 "piaowei4 = ?, piaowei5 = ?");
+    if (!tillOwn) {
+        sql += QStringLiteral(", FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
+                              "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, "
+                              "FCashDrawer = ?");
+        binds << int(printer.target) << NotNullText(printer.host) << printer.port
+              << NotNullText(printer.device) << printer.baud << int(printer.cut)
+              << (printer.cashDrawer ? 1 : 0);
+    }
     if (copies) {
         sql += QStringLiteral(", FPrintCount = ?");
         binds << *copies;

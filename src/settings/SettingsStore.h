@@ -68,12 +68,15 @@ struct StoredSettings {
 };
 
 // Reads and writes the shop's settings row and keeps the running program's
-// values (the session's ShopSettings) in step with what was written.
+// values (the session's ShopSettings) in step with what was written. On a
+// server the till's own values (TillSettings: printer, cash drawer, sale
+// mode) go to the till's settings file `tillIni` instead of the shared row.
 class SettingsStore
 {
 public:
-    SettingsStore(Database &db, ShopSettings &session);
+    SettingsStore(Database &db, ShopSettings &session, QString tillIni = QString());
 
+    // On a server the sale mode and its database file are the till's.
     // Throws DbError.
     StoredSettings readStored();
 
@@ -97,4 +100,5 @@ private:
 
     Database &m_db;
     ShopSettings &m_session;
+    QString m_tillIni;
 };

@@ -1,10 +1,12 @@
 #include "settings/TOptionForm.h"
 
 #include "backup/AutoBackup.h"
+#include "data/Lookups.h"
 #include "members/MemberLedger.h"
 #include "sales/ReceiptPrinter.h"
 #include "settings/SettingsStore.h"
 #include "settings/TFrmLedgerCheck.h"
+#include "settings/TillSettings.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -626,6 +628,25 @@ QWidget *TOptionForm::buildBasicPage()
     chk_EnabledCardPwd = new QCheckBox(QStringLiteral("是否启用卡密码"), page);
     chk_EnabledCardPwd->setObjectName(QStringLiteral("chk_EnabledCardPwd"));
 
+    gbTill = new QGroupBox(QStringLiteral("本机设置（只对这台收银机有效）"), page);
+    gbTill->setObjectName(QStringLiteral("gbTill"));
+    cbTillStore = new QComboBox(gbTill);
+    cbTillStore->setObjectName(QStringLiteral("cbTillStore"));
+    cbTillStore->setMinimumWidth(180);
+    auto *tillNote =
+        new QLabel(QStringLiteral("数据库在服务器上，多台收银机共用。扫码功能、功能选项、"
+                                  "所在门店和小票打印机是本机自己的设置，保存在本机的 "
+                                  "memberpos.ini 中；其他设置全店共用。"),
+                   gbTill);
+    tillNote->setWordWrap(true);
+    tillNote->setStyleSheet(QStringLiteral("color: #666"));
+    auto *tillLayout = new QGridLayout(gbTill);
+    tillLayout->addWidget(MakeCaption(QStringLiteral("本机所在门店："), cbTillStore, gbTill), 0, 0);
+    tillLayout->addWidget(cbTillStore, 0, 1);
+    tillLayout->setColumnStretch(2, 1);
+    tillLayout->addWidget(tillNote, 1, 0, 1, 3);
+    gbTill->setVisible(false);
+
     BitBtn1 = new QPushButton(QStringLiteral("   确   定   "), page);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
@@ -641,6 +662,7 @@ QWidget *TOptionForm::buildBasicPage()
     layout->addWidget(CheckBox2);
     layout->addWidget(GroupBox6);
     layout->addWidget(chk_EnabledCardPwd);
+    layout->addWidget(gbTill);
     layout->addStretch();
     layout->addLayout(buttons);
 
@@ -801,8 +823,18 @@ QGroupBox *TOptionForm::buildPrinterGroup(QWidget *page)
     fields->addWidget(btnTestPrint, 2, 2, 1, 2, Qt::AlignRight);
     fields->setColumnStretch(1, 1);
 
+    lblTillPrinter = new QLabel(
+        QStringLiteral(
+            "本机设置：小票打印机和钱箱只对这台收银机有效，保存在本机的 memberpos.ini 中。"),
+        group);
+    lblTillPrinter->setObjectName(QStringLiteral("lblTillPrinter"));
+    lblTillPrinter->setStyleSheet(QStringLiteral("color: #666"));
+    lblTillPrinter->setWordWrap(true);
+    lblTillPrinter->setVisible(false);
+
     auto *layout = new QVBoxLayout(group);
     layout->setSpacing(8);
+    layout->addWidget(lblTillPrinter);
     layout->addLayout(targets);
     layout->addLayout(fields);
 
@@ -958,6 +990,12 @@ void TOptionForm::FormShow()
         QDir::toNativeSeparators(AutoBackup::Folder(m_ctx.db.path(), QString())));
     edtAutoBackupKeep->setText(QString::number(s.AutoBackupKeep));
 
+    const bool tillOwn = TillSettings::KeptInIni(m_ctx.db);
+    gbTill->setVisible(tillOwn);
+    lblTillPrinter->setVisible(tillOwn);
+    if (tillOwn)
+        Guarded(m_ctx.prompter, [&] { showTillStores(); });
+
     Guarded(m_ctx.prompter, [&] {
         const StoredSettings stored = SettingsStore(m_ctx.db, m_ctx.session.settings).readStored();
         if (stored.FEnabledCard == QLatin1String("1"))
@@ -978,6 +1016,21 @@ void TOptionForm::FormShow()
     }
     if (PageControl1->currentIndex() == BasicPage)
         BasicPageShow();
+}
+
+void TOptionForm::showTillStores()
+{
+    cbTillStore->clear();
+    cbTillStore->addItem(QStringLiteral("（不指定）"), 0);
+    const QuerySource stores = ShownStores(QStringLiteral("0"));
+    QSqlQuery q = m_ctx.db.exec(stores.sql, stores.binds);
+    while (q.next())
+        cbTillStore->addItem(q.value(0).toString(), q.value(1).toInt());
+    // The till's own store as saved (the count-card windows change the
+    // run's choice as the operator picks).
+    const int saved = TillSettings::Read(TillSettings::DefaultIniPath(), TillSettings()).storeId;
+    const int found = cbTillStore->findData(saved);
+    cbTillStore->setCurrentIndex(std::max(0, found));
 }
 
 void TOptionForm::BasicPageShow()
@@ -1035,6 +1088,15 @@ void TOptionForm::BitBtn1Click()
     if (refusal) {
         ShowRefusal(m_ctx.prompter, this, *refusal);
         return;
+    }
+    if (TillSettings::KeptInIni(m_ctx.db)) {
+        const int store = cbTillStore->currentData().toInt();
+        QString why;
+        if (!TillSettings::WriteStore(TillSettings::DefaultIniPath(), store, &why)) {
+            m_ctx.prompter.information(why);
+            return;
+        }
+        m_ctx.session.till.storeId = store;
     }
     m_ctx.prompter.information(QStringLiteral("设置成功!"));
 }

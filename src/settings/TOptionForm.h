@@ -44,7 +44,10 @@ public:
     QLineEdit *edtHostDbPath;   // the host system's database file (mode "3")
     QPushButton *btnHostDbPath; // 浏览 for it
     QCheckBox *chk_EnabledCardPwd;
-    QPushButton *BitBtn1; // saves the basic settings
+    // On a server: this till's own settings (memberpos.ini [till]).
+    QGroupBox *gbTill;
+    QComboBox *cbTillStore; // 本机所在门店 (id as item data; 0: none)
+    QPushButton *BitBtn1;   // saves the basic settings
 
     // 打印设置
     QCheckBox *CheckBox1; // print automatically after checkout
@@ -62,6 +65,7 @@ public:
     QComboBox *cbPaperCut;                      // 切纸: the index is the PaperCut
     QCheckBox *chkCashDrawer;                   // 收现金后打开钱箱
     QPushButton *btnTestPrint;                  // 测试打印 with the page's values
+    QLabel *lblTillPrinter;                     // on a server: the printer is this till's own
     QPushButton *BitBtn2;                       // saves the print settings
 
     // 备份设置: the automatic daily backup
@@ -101,6 +105,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // The stores offered as this till's own store, the saved one selected.
+    void showTillStores();
     QWidget *buildBasicPage();
     QWidget *buildPrintPage();
     QGroupBox *buildPrinterGroup(QWidget *page);

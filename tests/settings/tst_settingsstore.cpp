@@ -3,12 +3,16 @@
 
 #include "app/MainRules.h"
 #include "settings/SettingsStore.h"
+#include "settings/TillSettings.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <cmath>
 
 namespace
 {
@@ -41,8 +45,26 @@ QString PrinterText(const ReceiptPrinterSettings &p)
         .join(QLatin1Char('|'));
 }
 
+// The till's settings file of the test (on a server the till's printer and
+// sale mode go there).
+QString TillIni(TestDatabase &t)
+{
+    return t.folder() + QStringLiteral("/memberpos.ini");
+}
+
+SettingsStore Store(TestDatabase &t)
+{
+    return SettingsStore(t.db, t.session.settings, TillIni(t));
+}
+
+// The till's values saved in its settings file (nothing saved: defaults).
+TillSettings SavedTill(TestDatabase &t)
+{
+    return TillSettings::Read(TillIni(t), TillSettings());
+}
+
 // The printer columns of the settings row, in the same form.
-QString StoredPrinterText(TestDatabase &t)
+QString RowPrinterText(TestDatabase &t)
 {
     QSqlQuery q = t.db.exec("SELECT FPrinterKind, FPrinterHost, FPrinterPort, FPrinterDevice, "
                             "FPrinterBaud, FPrinterCut, FCashDrawer FROM DataSeting");
@@ -52,6 +74,24 @@ QString StoredPrinterText(TestDatabase &t)
     for (int i = 0; i < 7; ++i)
         values << q.value(i).toString();
     return values.join(QLatin1Char('|'));
+}
+
+// The printer saved: the row's on the file, the till's file's on a server.
+QString StoredPrinterText(TestDatabase &t)
+{
+    if (t.onServer())
+        return PrinterText(SavedTill(t).printer);
+    return RowPrinterText(t);
+}
+
+// What the next start-up loads: the row, and on a server the till's file over it.
+ShopSettings Reloaded(TestDatabase &t)
+{
+    Session session;
+    if (!session.settings.load(t.db))
+        return ShopSettings();
+    LoadTillSettings(t.db, session, TillIni(t));
+    return session.settings;
 }
 
 // Every value of the settings row, to see that nothing was written.
@@ -185,7 +225,7 @@ void TestSettingsStore::basicRefusals()
     f.threshold = threshold;
     f.points = points;
     f.decimals = decimals;
-    const Check refusal = SettingsStore(t.db, t.session.settings).saveBasic(f);
+    const Check refusal = Store(t).saveBasic(f);
     QVERIFY(refusal);
     QCOMPARE(refusal->message, message);
     QCOMPARE(refusal->focus, focus);
@@ -202,7 +242,7 @@ void TestSettingsStore::basicSaveUpdatesRowAndSession()
     TestDatabase t;
     BasicSettingsForm f = validBasic();
     f.threshold = " 250 ";
-    QVERIFY(!SettingsStore(t.db, t.session.settings).saveBasic(f));
+    QVERIFY(!Store(t).saveBasic(f));
     QSqlQuery q = t.db.exec("SELECT CashSeting, JifenSeting, JifenModiYesOrNo, JinEModiYesOrNo, "
                             "FFloatNum, SaoMaYes, FEnabledCard FROM DataSeting");
     QVERIFY(q.next());
@@ -266,14 +306,29 @@ void TestSettingsStore::saleMode()
     f.scanning = scanning;
     f.scanMode = choice;
     f.hostDbPath = host;
-    QVERIFY(!SettingsStore(t.db, t.session.settings).saveBasic(f));
-    QCOMPARE(t.value("SELECT SaoMaYes FROM DataSeting").toString(), stored);
+    const QString rowBefore = t.value("SELECT SaoMaYes FROM DataSeting").toString();
+    QVERIFY(!Store(t).saveBasic(f));
     QCOMPARE(t.session.settings.SaoMaYes, stored);
-    QCOMPARE(t.value("SELECT FHostDbPath FROM DataSeting").toString(), host);
     QCOMPARE(t.session.settings.HostDbPath, host);
-    // 消费 follows the session at once; 产品 reads the database.
+    QCOMPARE(Reloaded(t).SaoMaYes, stored);
+    QCOMPARE(Reloaded(t).HostDbPath, host);
+    QCOMPARE(Store(t).readStored().SaoMaYes, stored);
+    QCOMPARE(Store(t).readStored().HostDbPath, host);
+    // 消费 follows the session at once.
     QCOMPARE(int(SaleScreenFor(t.session.settings.SaoMaYes)), screen);
+    if (t.onServer()) {
+        // The sale mode is this till's: in its file, the shared row unchanged.
+        QCOMPARE(SavedTill(t).saleMode, stored);
+        QCOMPARE(SavedTill(t).hostDbPath, host);
+        QCOMPARE(t.value("SELECT SaoMaYes FROM DataSeting").toString(), rowBefore);
+        QVERIFY(t.value("SELECT FHostDbPath FROM DataSeting").toString() != host);
+        return;
+    }
+    QCOMPARE(t.value("SELECT SaoMaYes FROM DataSeting").toString(), stored);
+    QCOMPARE(t.value("SELECT FHostDbPath FROM DataSeting").toString(), host);
+    // 产品 reads the database.
     QCOMPARE(!ProductsRefusal(t.db).has_value(), productsOpen);
+    QVERIFY(!QFile::exists(TillIni(t)));
 }
 
 void TestSettingsStore::printSave_data()
@@ -302,7 +357,7 @@ void TestSettingsStore::printSave()
     f.copies = copies;
     f.title = "  百纳餐厅 ";
     f.footers = {"谢谢惠顾", "地址：'中山路'", "", " 电话 ", "欢迎再来"};
-    QVERIFY(!SettingsStore(t.db, t.session.settings).savePrint(f));
+    QVERIFY(!Store(t).savePrint(f));
     QSqlQuery q = t.db.exec("SELECT PrintYesOrNo, PrintBig, FPrintCount, Biaoti, piaowei1, "
                             "piaowei2, piaowei3, piaowei4, piaowei5 FROM DataSeting");
     QVERIFY(q.next());
@@ -324,13 +379,13 @@ void TestSettingsStore::missingRowIsCreated()
 {
     TestDatabase t;
     t.db.exec("DELETE FROM DataSeting");
-    QVERIFY(!SettingsStore(t.db, t.session.settings).saveBasic(validBasic()));
+    QVERIFY(!Store(t).saveBasic(validBasic()));
     QCOMPARE(t.value("SELECT COUNT(*) FROM DataSeting").toInt(), 1);
     QCOMPARE(t.value("SELECT CashSeting FROM DataSeting").toInt(), 200);
     PrintSettingsForm p;
     p.autoPrint = true;
     p.copies = "2";
-    QVERIFY(!SettingsStore(t.db, t.session.settings).savePrint(p));
+    QVERIFY(!Store(t).savePrint(p));
     QCOMPARE(t.value("SELECT COUNT(*) FROM DataSeting").toInt(), 1);
     QCOMPARE(t.value("SELECT FPrintCount FROM DataSeting").toInt(), 2);
 }
@@ -382,7 +437,7 @@ void TestSettingsStore::backupSave()
     f.enabled = enabled;
     f.folder = folder;
     f.keep = keep;
-    QVERIFY(!SettingsStore(t.db, t.session.settings).saveBackup(f));
+    QVERIFY(!Store(t).saveBackup(f));
     QSqlQuery q = t.db.exec("SELECT FAutoBackup, FAutoBackupPath, FAutoBackupKeep FROM DataSeting");
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), enabled ? 1 : 0);
@@ -449,13 +504,21 @@ void TestSettingsStore::backupRefusals()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     TestDatabase t;
+    if (t.onServer() && folder.endsWith("BNA_Member.dll"))
+        QSKIP("No database file beside a till on a server.");
     QFile(t.folder() + "/afile").open(QIODevice::WriteOnly);
     folder.replace("<tmp>", t.folder());
     BackupSettingsForm f;
     f.enabled = false;
     f.folder = folder;
     f.keep = keep;
-    const Check refusal = SettingsStore(t.db, t.session.settings).saveBackup(f);
+    // A relative folder is taken from the database file's folder, on a
+    // server from the working folder.
+    const QString previous = QDir::currentPath();
+    if (t.onServer())
+        QDir::setCurrent(t.folder());
+    const Check refusal = Store(t).saveBackup(f);
+    QDir::setCurrent(previous);
     QVERIFY(refusal);
     QCOMPARE(refusal->message, message);
     QCOMPARE(refusal->focus, focus);
@@ -512,9 +575,25 @@ void TestSettingsStore::printerLoad()
     QFETCH(QVariantList, stored);
     QFETCH(QString, loaded);
     TestDatabase t;
-    t.db.exec("UPDATE DataSeting SET FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
-              "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?",
-              stored);
+    if (t.onServer()) {
+        // The server rounds a fraction stored into an integer column: the
+        // row holds whole numbers only.
+        for (const QVariant &v : stored) {
+            if (v.typeId() == QMetaType::Double && v.toDouble() != std::floor(v.toDouble()))
+                QSKIP("The server's integer columns hold no fractions.");
+        }
+    }
+    try {
+        t.db.exec("UPDATE DataSeting SET FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
+                  "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?",
+                  stored);
+    } catch (const DbError &e) {
+        // The server's integer columns take no text, fraction or number
+        // beyond 32 bits: such a row cannot be there to be loaded.
+        if (!t.onServer())
+            throw;
+        QSKIP(qPrintable("The server refuses to store these values: " + e.text()));
+    }
     ShopSettings s;
     s.Printer.target = ReceiptTarget::LocalPort; // what a value out of range must not keep
     s.Printer.port = 1;
@@ -621,12 +700,16 @@ void TestSettingsStore::printerSave()
     f.printer = PrinterForm(target, host, port, device, baud);
     f.printer.cut = PaperCut(cut);
     f.printer.cashDrawer = drawer;
-    QVERIFY(!SettingsStore(t.db, t.session.settings).savePrint(f));
+    const QString rowBefore = RowPrinterText(t);
+    QVERIFY(!Store(t).savePrint(f));
     QCOMPARE(StoredPrinterText(t), stored);
     QCOMPARE(PrinterText(t.session.settings.Printer), stored);
-    ShopSettings reloaded;
-    QVERIFY(reloaded.load(t.db));
-    QCOMPARE(PrinterText(reloaded.Printer), stored);
+    QCOMPARE(PrinterText(Reloaded(t).Printer), stored);
+    // On a server the printer is the till's: the shared row keeps its own.
+    if (t.onServer())
+        QCOMPARE(RowPrinterText(t), rowBefore);
+    else
+        QVERIFY(!QFile::exists(TillIni(t)));
     // Written with the other print settings.
     QCOMPARE(t.value("SELECT Biaoti FROM DataSeting").toString(), QString("百纳"));
     QCOMPARE(t.value("SELECT FPrintCount FROM DataSeting").toInt(), 2);
@@ -710,7 +793,7 @@ void TestSettingsStore::printerRefusals()
     f.title = "新标题";
     f.printer = PrinterForm(target, host, port, device, baud);
     f.printer.cut = PaperCut::None;
-    const Check refusal = SettingsStore(t.db, t.session.settings).savePrint(f);
+    const Check refusal = Store(t).savePrint(f);
     QVERIFY(refusal);
     QCOMPARE(refusal->message, message);
     QCOMPARE(refusal->focus, focus);
@@ -720,6 +803,7 @@ void TestSettingsStore::printerRefusals()
     QCOMPARE(std::get<Refusal>(checked).message, message);
     // Nothing written, nothing changed in the running program.
     QCOMPARE(SettingsRowText(t), row);
+    QVERIFY(!QFile::exists(TillIni(t)));
     QCOMPARE(PrinterText(t.session.settings.Printer), session);
     QCOMPARE(t.session.settings.Biaoti, QString("欢迎光临"));
     QCOMPARE(t.session.settings.PrintBig, 1);
@@ -773,7 +857,7 @@ void TestSettingsStore::largeAmountSave()
     TestDatabase t;
     BasicSettingsForm f = validBasic();
     f.largeAmount = typed;
-    const Check refusal = SettingsStore(t.db, t.session.settings).saveBasic(f);
+    const Check refusal = Store(t).saveBasic(f);
     if (!saved.isEmpty()) {
         QVERIFY2(!refusal, refusal ? qPrintable(refusal->message) : "");
         QCOMPARE(t.session.settings.LargeAmount.toString(), saved);
@@ -812,7 +896,15 @@ void TestSettingsStore::largeAmountLoad()
     QFETCH(QVariant, stored);
     QFETCH(QString, loaded);
     TestDatabase t;
-    t.db.exec("UPDATE DataSeting SET FLargeAmount = ?", {stored});
+    try {
+        t.db.exec("UPDATE DataSeting SET FLargeAmount = ?", {stored});
+    } catch (const DbError &e) {
+        // The server's amount column takes no text and no number beyond
+        // its precision: such a value cannot be there to be loaded.
+        if (!t.onServer())
+            throw;
+        QSKIP(qPrintable("The server refuses to store this value: " + e.text()));
+    }
     ShopSettings s;
     s.LargeAmount = *Money::parse("1"); // what a value out of range must not keep
     QVERIFY(s.load(t.db));

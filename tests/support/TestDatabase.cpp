@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <cstdlib>
 
+#include <libpq-fe.h>
+
 namespace
 {
 const QDateTime FixedNow(QDate(2024, 3, 5), QTime(9, 7, 2));
@@ -52,6 +54,23 @@ struct Templates {
     QMutex lock;
     QHash<int, QString> names; // content -> template database
     int next = 0;
+    // Runs at the end of the process, when Qt's SQL drivers are gone:
+    // through libpq itself.
+    ~Templates()
+    {
+        if (names.isEmpty())
+            return;
+        PGconn *conn = PQconnectdb(ConnInfo().toUtf8().constData());
+        if (PQstatus(conn) == CONNECTION_OK) {
+            for (const QString &name : std::as_const(names)) {
+                const QByteArray sql =
+                    QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name).toUtf8();
+                PQclear(PQexec(conn, sql.constData()));
+            }
+        }
+        // Else the server of the run is thrown away as a whole.
+        PQfinish(conn);
+    }
 };
 
 Templates &TheTemplates()
@@ -60,19 +79,6 @@ Templates &TheTemplates()
     return templates;
 }
 
-// Drops the process's templates while the application (and Qt's SQL
-// drivers) still stand.
-void DropTemplates()
-{
-    for (const QString &name : std::as_const(TheTemplates().names)) {
-        try {
-            Administer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        } catch (const DbError &) {
-            // The server of the run is thrown away as a whole.
-        }
-    }
-    TheTemplates().names.clear();
-}
 
 } // namespace
 
@@ -91,8 +97,6 @@ QString CreateDatabase(TestDatabase::Content content, const QDateTime &now)
                        .arg(name));
         DatabaseInitializer::createServer(ConnInfo(name), content == TestDatabase::Content::Demo,
                                           false, now);
-        if (t.names.isEmpty())
-            qAddPostRoutine(DropTemplates);
         t.names.insert(key, name);
     }
     const QString name = ProcessPrefix() + QString::number(++t.next);
