@@ -1,9 +1,11 @@
 #include "countcards/CountStatistics.h"
 #include "countcards/CountStatisticsFixture.h"
 #include "data/SchemaSteps.h"
+#include "data/TextRules.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QtTest>
@@ -106,6 +108,8 @@ private slots:
     void lists();
     void plansReadTheIndexes_data();
     void plansReadTheIndexes();
+    void totalsAreTheSumsOfTheRows_data();
+    void totalsAreTheSumsOfTheRows();
 };
 
 void TestCountStatistics::totalsAndRows_data()
@@ -411,6 +415,87 @@ void TestCountStatistics::plansReadTheIndexes()
     QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
     // (A list of two operators may well be scanned; the history never is.)
     QVERIFY2(!plan.contains(QLatin1String("SCAN h")), qPrintable(plan));
+}
+
+void TestCountStatistics::totalsAreTheSumsOfTheRows_data()
+{
+    QTest::addColumn<int>("firstDay"); // days after 1 January 2025
+    QTest::addColumn<int>("lastDay");
+    QTest::addColumn<int>("chosen"); // 0: none; else this id for item, assistant, store, operator
+    QTest::newRow("one day") << 7 << 7 << 0;
+    QTest::newRow("the first week") << 0 << 6 << 0;
+    QTest::newRow("every day") << 0 << 39 << 0;
+    QTest::newRow("all four chosen") << 5 << 33 << 2;
+    QTest::newRow("days after the last") << 40 << 50 << 0;
+}
+
+// Top-ups and consumptions of 40 days made from a fixed seed (payments of
+// whole cents, stamps on the days' first and last seconds and of the day
+// alone, refunds below zero): the figures of a range of those days are the
+// sums of the rows written, and the rows listed are those rows. The same
+// rows on the file and on the server (the _pg run) give the same figures.
+void TestCountStatistics::totalsAreTheSumsOfTheRows()
+{
+    QFETCH(int, firstDay);
+    QFETCH(int, lastDay);
+    QFETCH(int, chosen);
+    Shop s;
+    const QDate origin(2025, 1, 1);
+    qint64 cents = 0, topUpUses = 0, points = 0, consumed = 0;
+    QStringList topUpIds, consumptionIds; // in the order of their stamps
+    QMap<QString, QStringList> topUpsAt, consumptionsAt;
+    QRandomGenerator random(20250102);
+    const QStringList times{QStringLiteral(" 00:00:00"), QStringLiteral(" 23:59:59"),
+                            QStringLiteral(" 12:34:56"), QString()};
+    for (int d = 0; d < 40; ++d) {
+        const QString day = origin.addDays(d).toString(Qt::ISODate);
+        const bool inRange = d >= firstDay && d <= lastDay;
+        for (int n = int(random.bounded(6)); n > 0; --n) {
+            const QString at = day + times[random.bounded(4)];
+            const int item = 1 + int(random.bounded(2)), daogou = 1 + int(random.bounded(2));
+            const int store = 1 + int(random.bounded(2)), admin = 1 + int(random.bounded(2));
+            const bool counted = inRange && (chosen == 0 || (item == chosen && daogou == chosen &&
+                                                             store == chosen && admin == chosen));
+            if (random.bounded(2) == 0) {
+                const qint64 pay = random.bounded(1000000);
+                const int uses = 1 + int(random.bounded(30));
+                const qint64 id = CountStatisticsFixture::TopUp(s.t.db, at, item, daogou, store,
+                                                                admin, pay / 100.0, uses);
+                if (counted) {
+                    cents += pay;
+                    topUpUses += uses;
+                    points += uses; // the fixture's points are its uses
+                    topUpsAt[at] << QString::number(id);
+                }
+            } else {
+                const int uses = int(random.bounded(12)) - 2; // refunds below zero
+                const qint64 id =
+                    CountStatisticsFixture::Use(s.t.db, at, item, daogou, store, admin, uses);
+                if (counted) {
+                    consumed += uses;
+                    consumptionsAt[at] << QString::number(id);
+                }
+            }
+        }
+    }
+    // In stamp order, rows of one stamp in the order written.
+    for (const QStringList &ids : std::as_const(topUpsAt))
+        topUpIds << ids;
+    for (const QStringList &ids : std::as_const(consumptionsAt))
+        consumptionIds << ids;
+
+    Criteria c = Days(origin.addDays(firstDay), origin.addDays(lastDay));
+    c.serviceId = c.salesPersonId = c.storeId = c.operatorId = chosen;
+    const Totals up = CountStatistics::Compute(s.t.db, c, Mode::TopUps);
+    QCOMPARE(up.money, TotalText(cents / 100.0));
+    QCOMPARE(up.topUpUses, NumberText(double(topUpUses)));
+    QCOMPARE(up.topUpPoints, NumberText(double(points)));
+    QCOMPARE(Column(s.t.db, CountStatistics::Rows(c, Mode::TopUps), QStringLiteral("序号")),
+             topUpIds);
+    const Totals used = CountStatistics::Compute(s.t.db, c, Mode::Consumptions);
+    QCOMPARE(used.consumedUses, NumberText(double(consumed)));
+    QCOMPARE(Column(s.t.db, CountStatistics::Rows(c, Mode::Consumptions), QStringLiteral("序号")),
+             consumptionIds);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestCountStatistics)
