@@ -3,6 +3,7 @@
 #include "countcards/CountBalance.h"
 #include "data/Database.h"
 #include "data/Lookups.h"
+#include "data/SqlDialect.h"
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
 
@@ -19,18 +20,23 @@ CountConsumptionResult Refused(const QString &message, const QString &focus)
 const QString CodeBox = QStringLiteral("edtServiceCard");
 const QString CountBox = QStringLiteral("edtSaleCount");
 
+// (The hidden id columns' names are quoted: the server gives an unquoted
+// name back in lower case, and the windows find these columns by name.)
 const QString BalanceColumns = QStringLiteral(
     "SELECT User_Name AS 会员名称, FServiceName AS 计次项目, FEnabledCount AS 可用次数, "
     "FCount AS 总次数, FPayMoney AS 交费金额, FDate AS 交费日期, FScore AS 积分, "
-    "FBeforeCount AS 充次前次数, FMemo AS 备注, FUserID, FServiceID FROM ServiceView ");
+    "FBeforeCount AS 充次前次数, FMemo AS 备注, FUserID AS \"FUserID\", "
+    "FServiceID AS \"FServiceID\" FROM ServiceView ");
 
 // " AND column contains text": the text searched as it stands; a typed '
 // also finds the ’ the windows store it as.
-void AddContains(QString &sql, QVariantList &binds, const QString &column, const QString &text)
+void AddContains(const Database &db, QString &sql, QVariantList &binds, const QString &column,
+                 const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QString like = column + QStringLiteral(" LIKE ?") + LikeEscape;
+    const QString like =
+        column + QLatin1Char(' ') + Sql::Like(db) + QStringLiteral(" ?") + LikeEscape;
     const QString stored = ReplaceQuote(text);
     if (stored == text) {
         sql += QStringLiteral(" AND ") + like;
@@ -179,14 +185,16 @@ QuerySource CountConsumption::EmptyBalances()
     return {BalanceColumns + QStringLiteral("WHERE FUserID = -1"), {}};
 }
 
-QuerySource CountConsumption::ServiceList(qint64 memberId, const QString &code, const QString &name)
+QuerySource CountConsumption::ServiceList(const Database &db, qint64 memberId, const QString &code,
+                                          const QString &name)
 {
-    QuerySource source{QStringLiteral("SELECT FID AS 序号, FServiceCard AS 计次项目代码, "
-                                      "FServiceName AS 计次项目名称, FMemo AS 备注, FServiceID "
-                                      "FROM QueryServiceView WHERE FShowed = 1 AND FUserID = ?"),
-                       {memberId}};
-    AddContains(source.sql, source.binds, QStringLiteral("FServiceCard"), code.trimmed());
-    AddContains(source.sql, source.binds, QStringLiteral("FServiceName"), name.trimmed());
+    QuerySource source{
+        QStringLiteral("SELECT FID AS 序号, FServiceCard AS 计次项目代码, "
+                       "FServiceName AS 计次项目名称, FMemo AS 备注, FServiceID AS \"FServiceID\" "
+                       "FROM QueryServiceView WHERE FShowed = 1 AND FUserID = ?"),
+        {memberId}};
+    AddContains(db, source.sql, source.binds, QStringLiteral("FServiceCard"), code.trimmed());
+    AddContains(db, source.sql, source.binds, QStringLiteral("FServiceName"), name.trimmed());
     source.sql += QStringLiteral(" ORDER BY FID");
     return source;
 }

@@ -108,7 +108,8 @@ public:
     // to codes and names containing the typed texts (searched as typed:
     // %, _ and quotes are no wildcards; a quote also finds the ’ it is
     // stored as).
-    static QuerySource ServiceList(qint64 memberId, const QString &code = QString(),
+    static QuerySource ServiceList(const Database &db, qint64 memberId,
+                                   const QString &code = QString(),
                                    const QString &name = QString());
     // Every shop assistant and every store, as (name, id).
     static QuerySource SalePersons();

@@ -20,7 +20,7 @@ QString MemberColumns(const QString &second, const QString &third)
                "User_Info.User_Address AS 家庭地址, User_Info.User_Work AS 职业, "
                "User_Info.User_LikeColor AS 爱好颜色, User_Info.User_Wenhua AS 学历, "
                "User_Info.User_Date AS 录入日期, User_Info.User_Other AS 备注, "
-               "User_Info.User_ID AS FUserID")
+               "User_Info.User_ID AS \"FUserID\"")
         .arg(second, third);
 }
 
@@ -33,9 +33,12 @@ QString MemberSelect(History history)
                                       : MemberColumns(CardColumn, name);
 }
 
+// (The hidden id columns' names are quoted: the server gives an unquoted
+// name back in lower case, and the windows find these columns by name.)
 const QString BalanceSelect = QStringLiteral(
     "SELECT c.FID AS 序号, u.User_Name AS 姓名, u.User_Card AS 卡号, si.FServiceName AS 计次项目, "
-    "c.FEnabledCount AS 可用次数, c.FCount AS 总次数, c.FMemo AS 备注, c.FUserID, c.FServiceID "
+    "c.FEnabledCount AS 可用次数, c.FCount AS 总次数, c.FMemo AS 备注, c.FUserID AS \"FUserID\", "
+    "c.FServiceID AS \"FServiceID\" "
     "FROM TblAddCardCount c JOIN TblServiceInfo si ON si.FID = c.FServiceID "
     "LEFT JOIN User_Info u ON u.User_ID = c.FUserID WHERE ");
 
@@ -73,7 +76,8 @@ QString HistorySelect(History history)
 
 } // namespace
 
-std::optional<QuerySource> Members(const Database &db, const QString &card, const QString &name, History history)
+std::optional<QuerySource> Members(const Database &db, const QString &card, const QString &name,
+                                   History history)
 {
     const QString cardText = card.trimmed();
     const QString nameText = name.trimmed();

@@ -3,6 +3,7 @@
 #include "countcards/ServiceItems.h"
 #include "data/Database.h"
 #include "data/Lookups.h"
+#include "data/SqlDialect.h"
 #include "data/TextRules.h"
 
 #include <QStringList>
@@ -76,15 +77,17 @@ Totals Totals::Initial()
     return {QStringLiteral("0.00"), Zero, Zero, Zero};
 }
 
-QuerySource TotalsSource(const Criteria &criteria, Mode mode)
+QuerySource TotalsSource(const Database &db, const Criteria &criteria, Mode mode)
 {
-    // TOTAL, not SUM: no overflow error on absurd stored counts, and 0 for
-    // no rows, which shows as the figures before any computation.
+    // Sql::Total: no overflow error on absurd stored counts, and 0 for no
+    // rows, which shows as the figures before any computation.
     const QuerySource where = Where(criteria);
-    const QString sums =
-        mode == Mode::TopUps
-            ? QStringLiteral("TOTAL(h.FPayMoney), TOTAL(h.FCount), TOTAL(h.FScore)")
-            : QStringLiteral("TOTAL(h.FCount)");
+    const QString sums = mode == Mode::TopUps
+                             ? QStringList{Sql::Total(db, QStringLiteral("h.FPayMoney")),
+                                           Sql::Total(db, QStringLiteral("h.FCount")),
+                                           Sql::Total(db, QStringLiteral("h.FScore"))}
+                                   .join(QStringLiteral(", "))
+                             : Sql::Total(db, QStringLiteral("h.FCount"));
     return {QStringLiteral("SELECT ") + sums + QStringLiteral(" FROM ") + Table(mode) +
                 QStringLiteral(" h WHERE ") + where.sql,
             where.binds};
@@ -92,7 +95,7 @@ QuerySource TotalsSource(const Criteria &criteria, Mode mode)
 
 Totals Compute(Database &db, const Criteria &criteria, Mode mode)
 {
-    const QuerySource source = TotalsSource(criteria, mode);
+    const QuerySource source = TotalsSource(db, criteria, mode);
     QSqlQuery q = db.exec(source.sql, source.binds);
     if (!q.next())
         throw DbError(QStringLiteral("统计失败：没有结果"));

@@ -54,7 +54,7 @@ struct Totals {
 
 // The one statement that sums the figures of a mode over the rows that
 // Rows lists: top-ups give money, uses and points; consumptions the uses.
-QuerySource TotalsSource(const Criteria &criteria, Mode mode);
+QuerySource TotalsSource(const Database &db, const Criteria &criteria, Mode mode);
 // Runs it. Throws DbError.
 Totals Compute(Database &db, const Criteria &criteria, Mode mode);
 

@@ -78,10 +78,13 @@ const QString HistoryColumns = QStringLiteral(
     "FPayMoney AS 交费金额, FDate AS 交费日期, FScore AS 积分, FMemo AS 备注 "
     "FROM AddCardCountHistoryView");
 
+// (The hidden id columns' names are quoted: the server gives an unquoted
+// name back in lower case, and the windows find these columns by name.)
 const QString BalanceColumns = QStringLiteral(
     "SELECT FID AS 序号, User_Name AS 会员名称, FServiceName AS 计次项目, FCount AS 总次数, "
     "FBeforeCount AS 充次前次数, FEnabledCount AS 可用次数, FPayMoney AS 交费金额, "
-    "FDate AS 交费日期, FScore AS 积分, FMemo AS 备注, FUserID, FServiceID "
+    "FDate AS 交费日期, FScore AS 积分, FMemo AS 备注, FUserID AS \"FUserID\", "
+    "FServiceID AS \"FServiceID\" "
     "FROM ServiceView");
 
 } // namespace

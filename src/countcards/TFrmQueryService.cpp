@@ -87,13 +87,14 @@ void TFrmQueryService::list(const QuerySource &source)
 void TFrmQueryService::FormShow()
 {
     m_picked.reset();
-    list(CountConsumption::ServiceList(m_memberId));
+    list(CountConsumption::ServiceList(m_ctx.db, m_memberId));
     edtServiceCard->setFocus();
 }
 
 void TFrmQueryService::FilterChange()
 {
-    list(CountConsumption::ServiceList(m_memberId, edtServiceCard->text(), edtServiceName->text()));
+    list(CountConsumption::ServiceList(m_ctx.db, m_memberId, edtServiceCard->text(),
+                                       edtServiceName->text()));
 }
 
 void TFrmQueryService::DBGrid1DblClick()

@@ -21,4 +21,10 @@ QString Like(const Database &db)
     return db.isServer() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
 }
 
+QString Total(const Database &db, const QString &expression)
+{
+    return db.isServer() ? QStringLiteral("COALESCE(SUM(%1), 0)").arg(expression)
+                         : QStringLiteral("TOTAL(%1)").arg(expression);
+}
+
 } // namespace Sql

@@ -17,5 +17,10 @@ QString NowText(const Database &db);
 // The "contains" comparison of LIKE as the file knows it: ASCII letters in
 // either case (ILIKE on the server's byte-sorted texts).
 QString Like(const Database &db);
+// The sum of `expression` over the rows, 0 when there are none, never an
+// overflow error: SQLite's TOTAL (a double, where its SUM of whole numbers
+// would overflow); on the server COALESCE(SUM(), 0), whose sums of whole
+// numbers and of numeric are exact.
+QString Total(const Database &db, const QString &expression);
 
 } // namespace Sql

@@ -233,8 +233,9 @@ QuerySource ChartSource(Database &db, const ReportCriteria &criteria, Mode mode)
     if (mode == Mode::Recharges) {
         const QuerySource where = Where(db, criteria, RechargeColumns);
         return {outer +
-                    QStringLiteral("SELECT m.FDate AS t, SUM(m.FAddMoney) AS a, NULL AS b "
-                                   "FROM TblAddMoney m WHERE ") +
+                    QStringLiteral(
+                        "SELECT m.FDate AS t, SUM(m.FAddMoney) AS a, CAST(NULL AS numeric) AS b "
+                        "FROM TblAddMoney m WHERE ") +
                     where.sql + QStringLiteral(" GROUP BY m.FDate") + grouped,
                 where.binds};
     }

@@ -98,15 +98,30 @@ constexpr int TillAttempts = 40;
 // The till's window is shown afresh after this many consumptions.
 constexpr int ConsumptionsPerShowing = 5;
 
+// What a till process is given: the database file, or on the server the
+// libpq string of the test's database (a string of key=value pairs, which
+// a file's path in the temporary folder never is).
+QString TillArgument(const TestDatabase &t)
+{
+    return t.onServer() ? t.target().connInfo : t.file();
+}
+
+DatabaseTarget TillTarget(const QString &argument)
+{
+    return argument.contains(QLatin1Char('=')) ? DatabaseTarget::Server(argument)
+                                               : DatabaseTarget::File(argument);
+}
+
 // One till (operator `adminId`): consumes one use of `code` for `member`
 // again and again, as the window books them: the first consumption of a
 // showing takes a bill number, the others of the showing carry it.
 // Prints how many consumptions went through; exit code 0 unless a
 // consumption failed for another reason than the uses running out.
-int RunTill(const QString &file, qint64 member, const QString &code, qint64 startAt, int adminId)
+int RunTill(const QString &database, qint64 member, const QString &code, qint64 startAt,
+            int adminId)
 {
     Database db(QStringLiteral("till"));
-    db.open(file);
+    db.open(TillTarget(database));
     // Both tills begin at the same moment and take turns with the lock.
     while (QDateTime::currentMSecsSinceEpoch() < startAt)
         QThread::msleep(1);
@@ -261,10 +276,10 @@ void TestCountConsumption::firstConsumptionTakesTheNumber()
     QCOMPARE(doneB.billNo, QStringLiteral("202403052"));
     a.billNo = doneA.billNo;
     QCOMPARE(CountConsumption(s.t.db).Run(a).billNo, shown);
-    QCOMPARE(s.t.value(QStringLiteral("SELECT GROUP_CONCAT(FBillNo, ' ') FROM "
-                                      "(SELECT FBillNo FROM TblCardCountSale ORDER BY FID)"))
-                 .toString(),
-             shown + QStringLiteral(" 202403052 ") + shown);
+    QCOMPARE(
+        Column(s.t.db, {QStringLiteral("SELECT FBillNo FROM TblCardCountSale ORDER BY FID"), {}}, 0)
+            .join(QLatin1Char(' ')),
+        shown + QStringLiteral(" 202403052 ") + shown);
     // What the window is told is what was stored.
     QCOMPARE(doneA.serviceName, QStringLiteral("洗车"));
     QCOMPARE(doneA.uses.after, 6);
@@ -691,7 +706,7 @@ void TestCountConsumption::twoConnectionsConsumeLastUse()
 {
     Shop s;
     Database other(QStringLiteral("other-till"));
-    other.open(s.t.file());
+    other.open(s.t.target());
     // Both tills scanned 2002's X01 and show its one use left.
     QCOMPARE(CountConsumption::Scan(s.t.db, s.f.zhou1, QStringLiteral("X01")).balance.enabledCount,
              1);
@@ -703,7 +718,10 @@ void TestCountConsumption::twoConnectionsConsumeLastUse()
     const QStringList before = Snapshot(s);
     {
         Transaction held(other);
-        s.t.db.setBusyTimeout(50);
+        if (s.t.onServer())
+            s.t.db.exec(QStringLiteral("SET lock_timeout = 50"));
+        else
+            s.t.db.setBusyTimeout(50);
         QVERIFY_THROWS_EXCEPTION(
             DbError, CountConsumption(s.t.db).Run(Request(s, s.f.zhou1, QStringLiteral("X01"), 1)));
         held.commit();
@@ -738,7 +756,7 @@ void TestCountConsumption::twoTillsAtOnce()
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setReadChannel(QProcess::StandardOutput);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--till"), s.t.file(), QString::number(s.f.lin),
+                 {QStringLiteral("--till"), TillArgument(s.t), QString::number(s.f.lin),
                   QStringLiteral("X04"), startAt, QString::number(++adminId)});
     }
     QVERIFY(a.waitForFinished(120000));
@@ -865,7 +883,7 @@ void TestCountConsumption::serviceList()
         s.t.db
             .scalar(QStringLiteral("SELECT User_ID FROM User_Info WHERE User_Card = ?"), {card}, 0)
             .toLongLong();
-    const QuerySource source = CountConsumption::ServiceList(member, code, name);
+    const QuerySource source = CountConsumption::ServiceList(s.t.db, member, code, name);
     QCOMPARE(Titles(s.t.db, source),
              (QStringList{"序号", "计次项目代码", "计次项目名称", "备注", "FServiceID"}));
     QCOMPARE(Column(s.t.db, source, 1), codes);

@@ -108,12 +108,26 @@ QStringList RecordCounts(Shop &s)
 
 int TillAttempts = 3;
 
+// What a till process is given: the database file, or on the server the
+// libpq string of the test's database (a string of key=value pairs, which
+// a file's path in the temporary folder never is).
+QString TillArgument(const TestDatabase &t)
+{
+    return t.onServer() ? t.target().connInfo : t.file();
+}
+
+DatabaseTarget TillTarget(const QString &argument)
+{
+    return argument.contains(QLatin1Char('=')) ? DatabaseTarget::Server(argument)
+                                               : DatabaseTarget::File(argument);
+}
+
 // One till of twoTillsRefundEachLineOnce: refunds lines first..last, each
 // `TillAttempts` times, and prints how many refunds went through.
-int RunTill(const QString &file, qint64 first, qint64 last, qint64 startAt)
+int RunTill(const QString &database, qint64 first, qint64 last, qint64 startAt)
 {
     Database db(QStringLiteral("till"));
-    db.open(file);
+    db.open(TillTarget(database));
     while (QDateTime::currentMSecsSinceEpoch() < startAt)
         QThread::msleep(1);
     int done = 0;
@@ -373,7 +387,7 @@ void TestCountRefund::twoTillsRefundEachLineOnce()
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->setReadChannel(QProcess::StandardOutput);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--till"), s.t.file(), QString::number(lines.first()),
+                 {QStringLiteral("--till"), TillArgument(s.t), QString::number(lines.first()),
                   QString::number(lines.last()), startAt});
     }
     QVERIFY(a.waitForFinished(120000));

@@ -1,9 +1,12 @@
 #include "countcards/CountStatistics.h"
 #include "countcards/CountStatisticsFixture.h"
 #include "data/SchemaSteps.h"
+#include "data/TextRules.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -69,6 +72,26 @@ QString Plan(Database &db, const QuerySource &source)
     return detail;
 }
 
+// The server's plan of a statement with its values: prepared, then explained
+// as run with them (a prepared statement's first runs are planned for the
+// values given).
+QString ServerPlan(Database &db, const QuerySource &source)
+{
+    db.exec(QStringLiteral("PREPARE planned AS ") + NumberedPlaceholders(source.sql));
+    QStringList values;
+    for (const QVariant &v : source.binds)
+        values << (v.typeId() == QMetaType::QString
+                       ? QLatin1Char('\'') + v.toString() + QLatin1Char('\'')
+                       : v.toString());
+    QSqlQuery q = db.exec(QStringLiteral("EXPLAIN EXECUTE planned(") +
+                          values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QString plan;
+    while (q.next())
+        plan += q.value(0).toString() + QLatin1Char('\n');
+    db.exec(QStringLiteral("DEALLOCATE planned"));
+    return plan;
+}
+
 } // namespace
 
 class TestCountStatistics : public QObject
@@ -85,6 +108,8 @@ private slots:
     void lists();
     void plansReadTheIndexes_data();
     void plansReadTheIndexes();
+    void totalsAreTheSumsOfTheRows_data();
+    void totalsAreTheSumsOfTheRows();
 };
 
 void TestCountStatistics::totalsAndRows_data()
@@ -189,7 +214,7 @@ void TestCountStatistics::totalsAndRows()
     // The rows listed are the rows summed.
     QCOMPARE(Column(s.t.db, CountStatistics::Rows(c, mode), QStringLiteral("序号")), rows);
     // The bounds are bound as day texts, never spliced.
-    const QuerySource sums = CountStatistics::TotalsSource(c, mode);
+    const QuerySource sums = CountStatistics::TotalsSource(s.t.db, c, mode);
     QVERIFY(!sums.sql.contains(QLatin1String("2024")));
     QVERIFY(!sums.sql.contains(QLatin1Char('#')));
     QCOMPARE(sums.binds.mid(0, 2),
@@ -263,28 +288,35 @@ void TestCountStatistics::rowTitlesAndValues()
 }
 
 // Counts no till could write, as an old or damaged file may hold them: the
-// figures are shown, never an overflow error.
+// figures are shown, never an overflow error. The server's whole-number
+// columns hold at most 2^31 - 1 and sum exactly.
 void TestCountStatistics::absurdStoredCounts()
 {
     Shop s;
-    const qint64 huge = std::numeric_limits<qint64>::max();
+    const qint64 huge =
+        s.t.onServer() ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint64>::max();
+    // Twice the largest count, as the figure shows it (on the file its first
+    // 12 digits), on a day without other rows.
+    const QString twice =
+        s.t.onServer() ? QStringLiteral("4294967294") : QStringLiteral("184467440737");
     for (int i = 0; i < 2; ++i) {
         s.t.db.exec(QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, "
                                    "FCount, FScore, FPayMoney, FDate) VALUES (1, 1, ?, ?, 1e300, "
-                                   "'2024-03-05 08:00:00')"),
+                                   "'2024-03-09 08:00:00')"),
                     {huge, huge});
-        CountStatisticsFixture::Use(s.t.db, QStringLiteral("2024-03-05 08:00:00"), 1, 1, 1, 1, 0);
+        CountStatisticsFixture::Use(s.t.db, QStringLiteral("2024-03-09 08:00:00"), 1, 1, 1, 1, 0);
         s.t.db.exec(QStringLiteral("UPDATE TblCardCountSaleHistory SET FCount = ? WHERE FID = "
                                    "(SELECT MAX(FID) FROM TblCardCountSaleHistory)"),
                     {huge});
     }
-    const Criteria c = Days(QDate(2024, 3, 5), QDate(2024, 3, 5));
+    const Criteria c = Days(QDate(2024, 3, 9), QDate(2024, 3, 9));
     const Totals up = CountStatistics::Compute(s.t.db, c, Mode::TopUps);
-    QVERIFY(up.topUpUses.startsWith(QLatin1String("184467440737")));
+    QVERIFY2(up.topUpUses.startsWith(twice), qPrintable(up.topUpUses));
     QVERIFY(!up.topUpUses.contains(QLatin1Char('e')));
+    QVERIFY2(up.topUpPoints.startsWith(twice), qPrintable(up.topUpPoints));
     QVERIFY(!up.money.isEmpty());
     const Totals used = CountStatistics::Compute(s.t.db, c, Mode::Consumptions);
-    QVERIFY(used.consumedUses.startsWith(QLatin1String("184467440737")));
+    QVERIFY2(used.consumedUses.startsWith(twice), qPrintable(used.consumedUses));
 }
 
 void TestCountStatistics::lists()
@@ -313,42 +345,157 @@ void TestCountStatistics::lists()
 
 void TestCountStatistics::plansReadTheIndexes_data()
 {
-    QTest::addColumn<QuerySource>("source");
+    QTest::addColumn<bool>("totals"); // the figures, else the rows
+    QTest::addColumn<bool>("topUps");
+    QTest::addColumn<bool>("chosen"); // item, shop assistant, store and operator chosen
     QTest::addColumn<QString>("index");
-    Criteria year = Days(QDate(2024, 1, 1), QDate(2024, 12, 31));
-    Criteria chosen = year;
-    chosen.serviceId = 1;
-    chosen.salesPersonId = 1;
-    chosen.storeId = 1;
-    chosen.operatorId = 1;
-    QTest::newRow("top-up totals") << CountStatistics::TotalsSource(year, Mode::TopUps)
-                                   << "COVERING INDEX idx_addcounthist_stats";
+    QTest::newRow("top-up totals")
+        << true << true << false << "COVERING INDEX idx_addcounthist_stats";
     QTest::newRow("top-up totals, all chosen")
-        << CountStatistics::TotalsSource(chosen, Mode::TopUps)
-        << "COVERING INDEX idx_addcounthist_stats";
-    QTest::newRow("consumption totals") << CountStatistics::TotalsSource(year, Mode::Consumptions)
-                                        << "COVERING INDEX idx_countsalehist_stats";
+        << true << true << true << "COVERING INDEX idx_addcounthist_stats";
+    QTest::newRow("consumption totals")
+        << true << false << false << "COVERING INDEX idx_countsalehist_stats";
     QTest::newRow("consumption totals, all chosen")
-        << CountStatistics::TotalsSource(chosen, Mode::Consumptions)
-        << "COVERING INDEX idx_countsalehist_stats";
-    QTest::newRow("top-up rows") << CountStatistics::Rows(year, Mode::TopUps) << "INDEX idx_";
-    QTest::newRow("consumption rows, all chosen")
-        << CountStatistics::Rows(chosen, Mode::Consumptions) << "INDEX idx_";
+        << true << false << true << "COVERING INDEX idx_countsalehist_stats";
+    QTest::newRow("top-up rows") << false << true << false << "INDEX idx_";
+    QTest::newRow("consumption rows, all chosen") << false << false << true << "INDEX idx_";
 }
 
 // The figures of a year are read from the indexes alone, the rows in date
-// order without sorting.
+// order without sorting. The server, whose planner reads a table of a few
+// rows whole, is asked about a history of some years (a row every four
+// hours): it reads the year through one of the history's own indexes.
 void TestCountStatistics::plansReadTheIndexes()
 {
-    QFETCH(QuerySource, source);
+    QFETCH(bool, totals);
+    QFETCH(bool, topUps);
+    QFETCH(bool, chosen);
     QFETCH(QString, index);
     Shop s;
+    Criteria c = Days(QDate(2024, 1, 1), QDate(2024, 12, 31));
+    if (chosen) {
+        c.serviceId = 1;
+        c.salesPersonId = 1;
+        c.storeId = 1;
+        c.operatorId = 1;
+    }
+    const Mode mode = topUps ? Mode::TopUps : Mode::Consumptions;
+    const QuerySource source =
+        totals ? CountStatistics::TotalsSource(s.t.db, c, mode) : CountStatistics::Rows(c, mode);
+    if (s.t.onServer()) {
+        const QString table = topUps ? QStringLiteral("tbladdcardcounthistory")
+                                     : QStringLiteral("tblcardcountsalehistory");
+        const QString stamp = QStringLiteral(
+            "to_char(timestamp '2020-01-01' + i * interval '4 hours', 'YYYY-MM-DD HH24:MI:SS')");
+        s.t.db.exec(
+            topUps ? QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, "
+                                    "FCount, FPayMoney, FScore, FAdminID, FDaoGouID, FStoreID, "
+                                    "FDate) SELECT 1 + i % 2, 1 + i % 3, 1 + i % 5, 10 + i % 7, "
+                                    "i % 4, 1 + i % 2, 1 + i % 3, 1 + i % 3, ") +
+                         stamp + QStringLiteral(" FROM generate_series(1, 10000) i")
+                   : QStringLiteral("INSERT INTO TblCardCountSaleHistory (FBillNo, FUserID, "
+                                    "FServiceID, FCount, FAdminID, FDaoGouID, FStoreID, FDate) "
+                                    "SELECT 'B' || i, 1 + i % 2, 1 + i % 3, 1 + i % 5, 1 + i % 2, "
+                                    "1 + i % 3, 1 + i % 3, ") +
+                         stamp + QStringLiteral(" FROM generate_series(1, 10000) i"));
+        SchemaSteps::Analyze(s.t.db);
+        const QString plan = ServerPlan(s.t.db, source);
+        const QString prefix =
+            topUps ? QStringLiteral("idx_addcounthist_") : QStringLiteral("idx_countsalehist_");
+        QVERIFY2(plan.contains(QRegularExpression(QStringLiteral("Index (Only )?Scan using ") +
+                                                  prefix + QStringLiteral("\\w+ on ") + table +
+                                                  QStringLiteral(" h\\b"))),
+                 qPrintable(plan));
+        QVERIFY2(!plan.contains(QStringLiteral("Seq Scan on ") + table), qPrintable(plan));
+        return;
+    }
     SchemaSteps::Analyze(s.t.db);
     const QString plan = Plan(s.t.db, source);
     QVERIFY2(plan.contains(QLatin1String("SEARCH h USING ") + index), qPrintable(plan));
     QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
     // (A list of two operators may well be scanned; the history never is.)
     QVERIFY2(!plan.contains(QLatin1String("SCAN h")), qPrintable(plan));
+}
+
+void TestCountStatistics::totalsAreTheSumsOfTheRows_data()
+{
+    QTest::addColumn<int>("firstDay"); // days after 1 January 2025
+    QTest::addColumn<int>("lastDay");
+    QTest::addColumn<int>("chosen"); // 0: none; else this id for item, assistant, store, operator
+    QTest::newRow("one day") << 7 << 7 << 0;
+    QTest::newRow("the first week") << 0 << 6 << 0;
+    QTest::newRow("every day") << 0 << 39 << 0;
+    QTest::newRow("all four chosen") << 5 << 33 << 2;
+    QTest::newRow("days after the last") << 40 << 50 << 0;
+}
+
+// Top-ups and consumptions of 40 days made from a fixed seed (payments of
+// whole cents, stamps on the days' first and last seconds and of the day
+// alone, refunds below zero): the figures of a range of those days are the
+// sums of the rows written, and the rows listed are those rows. The same
+// rows on the file and on the server (the _pg run) give the same figures.
+void TestCountStatistics::totalsAreTheSumsOfTheRows()
+{
+    QFETCH(int, firstDay);
+    QFETCH(int, lastDay);
+    QFETCH(int, chosen);
+    Shop s;
+    const QDate origin(2025, 1, 1);
+    qint64 cents = 0, topUpUses = 0, points = 0, consumed = 0;
+    QStringList topUpIds, consumptionIds; // in the order of their stamps
+    QMap<QString, QStringList> topUpsAt, consumptionsAt;
+    QRandomGenerator random(20250102);
+    const QStringList times{QStringLiteral(" 00:00:00"), QStringLiteral(" 23:59:59"),
+                            QStringLiteral(" 12:34:56"), QString()};
+    for (int d = 0; d < 40; ++d) {
+        const QString day = origin.addDays(d).toString(Qt::ISODate);
+        const bool inRange = d >= firstDay && d <= lastDay;
+        for (int n = int(random.bounded(6)); n > 0; --n) {
+            const QString at = day + times[random.bounded(4)];
+            const int item = 1 + int(random.bounded(2)), daogou = 1 + int(random.bounded(2));
+            const int store = 1 + int(random.bounded(2)), admin = 1 + int(random.bounded(2));
+            const bool counted = inRange && (chosen == 0 || (item == chosen && daogou == chosen &&
+                                                             store == chosen && admin == chosen));
+            if (random.bounded(2) == 0) {
+                const qint64 pay = random.bounded(1000000);
+                const int uses = 1 + int(random.bounded(30));
+                const qint64 id = CountStatisticsFixture::TopUp(s.t.db, at, item, daogou, store,
+                                                                admin, pay / 100.0, uses);
+                if (counted) {
+                    cents += pay;
+                    topUpUses += uses;
+                    points += uses; // the fixture's points are its uses
+                    topUpsAt[at] << QString::number(id);
+                }
+            } else {
+                const int uses = int(random.bounded(12)) - 2; // refunds below zero
+                const qint64 id =
+                    CountStatisticsFixture::Use(s.t.db, at, item, daogou, store, admin, uses);
+                if (counted) {
+                    consumed += uses;
+                    consumptionsAt[at] << QString::number(id);
+                }
+            }
+        }
+    }
+    // In stamp order, rows of one stamp in the order written.
+    for (const QStringList &ids : std::as_const(topUpsAt))
+        topUpIds << ids;
+    for (const QStringList &ids : std::as_const(consumptionsAt))
+        consumptionIds << ids;
+
+    Criteria c = Days(origin.addDays(firstDay), origin.addDays(lastDay));
+    c.serviceId = c.salesPersonId = c.storeId = c.operatorId = chosen;
+    const Totals up = CountStatistics::Compute(s.t.db, c, Mode::TopUps);
+    QCOMPARE(up.money, TotalText(cents / 100.0));
+    QCOMPARE(up.topUpUses, NumberText(double(topUpUses)));
+    QCOMPARE(up.topUpPoints, NumberText(double(points)));
+    QCOMPARE(Column(s.t.db, CountStatistics::Rows(c, Mode::TopUps), QStringLiteral("序号")),
+             topUpIds);
+    const Totals used = CountStatistics::Compute(s.t.db, c, Mode::Consumptions);
+    QCOMPARE(used.consumedUses, NumberText(double(consumed)));
+    QCOMPARE(Column(s.t.db, CountStatistics::Rows(c, Mode::Consumptions), QStringLiteral("序号")),
+             consumptionIds);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestCountStatistics)

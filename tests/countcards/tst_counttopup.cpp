@@ -747,13 +747,27 @@ namespace
 
 constexpr int TopUpsPerTill = 40;
 
+// What a till process is given: the database file, or on the server the
+// libpq string of the test's database (a string of key=value pairs, which
+// a file's path in the temporary folder never is).
+QString TillArgument(const TestDatabase &t)
+{
+    return t.onServer() ? t.target().connInfo : t.file();
+}
+
+DatabaseTarget TillTarget(const QString &argument)
+{
+    return argument.contains(QLatin1Char('=')) ? DatabaseTarget::Server(argument)
+                                               : DatabaseTarget::File(argument);
+}
+
 // One till: tops up 洗车 on card 1001 again and again, `count` uses at a
 // time, every fifth a correction of one use. Exit code 0: every top-up was
 // written.
-int RunTill(const QString &file, qint64 count)
+int RunTill(const QString &database, qint64 count)
 {
     Database db(QStringLiteral("till"));
-    db.open(file);
+    db.open(TillTarget(database));
     try {
         const qint64 item =
             db.scalar(QStringLiteral("SELECT FID FROM TblServiceInfo WHERE FServiceCard = 'X01'"))
@@ -793,9 +807,9 @@ void TestCountTopUp::twoConnectionsBothCounted()
         p->setProcessChannelMode(QProcess::ForwardedChannels);
     // Neither till has a balance to start with: only one of them creates it.
     a.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--till"), t->file(), QStringLiteral("1")});
+            {QStringLiteral("--till"), TillArgument(*t), QStringLiteral("1")});
     b.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--till"), t->file(), QStringLiteral("3")});
+            {QStringLiteral("--till"), TillArgument(*t), QStringLiteral("3")});
     QVERIFY(a.waitForFinished(120000));
     QVERIFY(b.waitForFinished(120000));
     QCOMPARE(a.exitCode(), 0);

@@ -3,12 +3,14 @@
 // A small shop for the statistics tests: two shops, two operators, two
 // members, a handful of sales around 5 March 2024 and a few recharges.
 //
-//   sale  stamp                shop    operator  lines (price x qty, points)
-//   S1    2024-03-05 10:00:00  总店    admin     10 x 1 (10), 5 x 2 (5)      20 points, cash 15,
-//   card 5 S2    2024-03-04 18:30:00  二分店  收银员    10 x 1 (10), returned: -10 x -1 (-10) S3
-//   2024-03-05 23:59:59  总店    收银员    8 x 1 (8)                    cash 8 S4    2024-03-06
-//   00:00:00  总店    admin     100 x 1 (100)                cash 100 S5    2024-03-03 23:59:59
-//   二分店  admin     5 x 1 (5)                    card 5
+//   sale  stamp                shop    operator  lines: price x qty (points)
+//   S1    2024-03-05 10:00:00  总店    admin     10 x 1 (10), 5 x 2 (5);
+//                                                20 points, cash 15, card 5
+//   S2    2024-03-04 18:30:00  二分店  收银员    10 x 1 (10), returned:
+//                                                -10 x -1 (-10)
+//   S3    2024-03-05 23:59:59  总店    收银员    8 x 1 (8); cash 8
+//   S4    2024-03-06 00:00:00  总店    admin     100 x 1 (100); cash 100
+//   S5    2024-03-03 23:59:59  二分店  admin     5 x 1 (5); card 5
 //
 // S2's line came back as the return writes it: the sold line marked, a copy
 // with price, quantity and points negated in the same sale, the sale's

@@ -9,6 +9,7 @@
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QtTest>
@@ -32,7 +33,8 @@ ReportCriteria Range(const QDate &start, const QDate &end, const QString &shop =
 int RowCount(TestDatabase &t, const QuerySource &source)
 {
     return t
-        .value(QStringLiteral("SELECT COUNT(*) FROM (") + source.sql + QStringLiteral(")"),
+        .value(QStringLiteral("SELECT COUNT(*) FROM (") + source.sql +
+                   QStringLiteral(") AS listed"),
                source.binds)
         .toInt();
 }
@@ -55,6 +57,27 @@ QString Plan(Database &db, const QuerySource &source)
     return out;
 }
 
+// The server's plan of a statement with its values: prepared, then explained
+// as run with them (a prepared statement's first runs are planned for the
+// values given).
+QString ServerPlan(Database &db, const QuerySource &source)
+{
+    db.exec(QStringLiteral("PREPARE planned AS ") + NumberedPlaceholders(source.sql));
+    QStringList values;
+    for (const QVariant &v : source.binds)
+        values << (v.isNull() ? QStringLiteral("NULL")
+                   : v.typeId() == QMetaType::QString
+                       ? QLatin1Char('\'') + v.toString() + QLatin1Char('\'')
+                       : v.toString());
+    QSqlQuery q = db.exec(QStringLiteral("EXPLAIN EXECUTE planned(") +
+                          values.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QString plan;
+    while (q.next())
+        plan += q.value(0).toString() + QLatin1Char('\n');
+    db.exec(QStringLiteral("DEALLOCATE planned"));
+    return plan;
+}
+
 const QDate Mar(int day)
 {
     return QDate(2024, 3, day);
@@ -74,6 +97,8 @@ private slots:
     void beforeTheFirstComputation();
     void plansOnALargeShop_data();
     void plansOnALargeShop();
+    void totalsAreTheSumsOfTheRows_data();
+    void totalsAreTheSumsOfTheRows();
 };
 
 void TestSalesStatistics::totals_data()
@@ -320,27 +345,58 @@ void TestSalesStatistics::plansOnALargeShop()
     QFETCH(bool, filtered);
     TestDatabase t;
     StatisticsFixture::Fill(t);
+    // The stamp `minutes` after the start of 2023.
+    const auto stamp = [&t](const QString &minutes) {
+        return t.onServer() ? QStringLiteral("to_char(timestamp '2023-01-01' + (%1) * interval "
+                                             "'1 minute', 'YYYY-MM-DD HH24:MI:SS')")
+                                  .arg(minutes)
+                            : QStringLiteral("datetime('2023-01-01', '+' || (%1) || ' minutes')")
+                                  .arg(minutes);
+    };
     t.db.exec(QStringLiteral(
-        "INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, SaleDate, "
-        "SaleInputDate, FCashAll, FCardAll) "
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
-        "SELECT 1 + i % 2, 1 + i % 2, 1 + i % 3 % 2, 30, 3, "
-        "datetime('2023-01-01', '+' || (i * 97) || ' minutes'), "
-        "datetime('2023-01-01', '+' || (i * 97) || ' minutes'), 30, 0 FROM n"));
+                  "INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, SaleDate, "
+                  "SaleInputDate, FCashAll, FCardAll) "
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                  "SELECT 1 + i % 2, 1 + i % 2, 1 + i % 3 % 2, 30, 3, %1, %1, 30, 0 FROM n")
+                  .arg(stamp(QStringLiteral("i * 97"))));
     t.db.exec(QStringLiteral(
         "INSERT INTO S_SaleDetail (SaleID, UserID, DaoGouID, ProName, ProSalePrice, ProShuliang) "
         "SELECT s.SaleID, s.UserID, 1, '菜', 10, 1 FROM S_Sale s, "
-        "(SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) WHERE s.SaleID > 5"));
+        "(SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) AS k WHERE s.SaleID > 5"));
     t.db.exec(QStringLiteral(
-        "INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, FAdminID, FAddMoney, FDate) "
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-        "SELECT 'B' || i, 1, 1 + i % 2, 1 + i % 3 % 2, 50, "
-        "datetime('2023-01-01', '+' || (i * 191) || ' minutes') FROM n"));
+                  "INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, FAdminID, FAddMoney, FDate) "
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                  "SELECT 'B' || i, 1, 1 + i % 2, 1 + i % 3 % 2, 50, %1 FROM n")
+                  .arg(stamp(QStringLiteral("i * 191"))));
     t.db.exec(QStringLiteral("ANALYZE"));
 
     const ReportCriteria year = filtered
                                     ? Range(QDate(2023, 1, 1), QDate(2023, 12, 31), "总店", "admin")
                                     : Range(QDate(2023, 1, 1), QDate(2023, 12, 31));
+    if (t.onServer()) {
+        // The server's planner reads a table whole when the range holds most
+        // of it: it is asked about one month of the year. The sales and the
+        // recharges of the month are searched through their date indexes,
+        // never read whole (the lines of those sales it may well hash).
+        const ReportCriteria month =
+            filtered ? Range(QDate(2023, 3, 1), QDate(2023, 3, 31), "总店", "admin")
+                     : Range(QDate(2023, 3, 1), QDate(2023, 3, 31));
+        const QRegularExpression searched(QStringLiteral(
+            "Index (Only )?Scan (Backward )?using idx_\\w+ on (s_sale|tbladdmoney) "));
+        const QRegularExpression whole(QStringLiteral("Seq Scan on (s_sale|tbladdmoney) "));
+        for (const QuerySource &source :
+             {SalesStatistics::TotalsSource(t.db, month, Mode::Sales),
+              SalesStatistics::ChartSource(t.db, month, Mode::Sales),
+              SalesStatistics::TotalsSource(t.db, month, Mode::Recharges),
+              SalesStatistics::ChartSource(t.db, month, Mode::Recharges),
+              SalesStatistics::SaleList(t.db, month), SalesStatistics::LineList(t.db, month),
+              SalesStatistics::RechargeList(t.db, month)}) {
+            const QString plan = ServerPlan(t.db, source);
+            QVERIFY2(plan.contains(searched), qPrintable(plan));
+            QVERIFY2(!plan.contains(whole), qPrintable(plan));
+        }
+        return;
+    }
     const QStringList bigTables{"s",           "d",        "m", "S_Sale", "S_SaleDetail",
                                 "TblAddMoney", "User_Info"};
     // The figures: every read of the large tables is an index alone.
@@ -366,6 +422,146 @@ void TestSalesStatistics::plansOnALargeShop()
         QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
         QVERIFY2(!plan.contains(QRegularExpression(QStringLiteral("SCAN (s|d|m)\\b"))),
                  qPrintable(plan));
+    }
+}
+
+void TestSalesStatistics::totalsAreTheSumsOfTheRows_data()
+{
+    QTest::addColumn<int>("firstDay"); // days after 1 January 2025
+    QTest::addColumn<int>("lastDay");
+    QTest::addColumn<QString>("shop");
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<QString>("salesPerson");
+    QTest::newRow("one day") << 7 << 7 << AllChoice << AllChoice << AllChoice;
+    QTest::newRow("the first week") << 0 << 6 << AllChoice << AllChoice << AllChoice;
+    QTest::newRow("every day") << 0 << 39 << AllChoice << AllChoice << AllChoice;
+    QTest::newRow("one shop") << 3 << 30 << "二分店" << AllChoice << AllChoice;
+    QTest::newRow("one operator") << 3 << 30 << AllChoice << "收银员" << AllChoice;
+    QTest::newRow("one shop assistant") << 0 << 39 << AllChoice << AllChoice << "王强";
+    QTest::newRow("all three chosen") << 10 << 35 << "总店"
+                                      << "admin"
+                                      << "张丽";
+    QTest::newRow("days after the last") << 40 << 50 << AllChoice << AllChoice << AllChoice;
+}
+
+// Sales and recharges of 40 days made from a fixed seed, with amounts of
+// whole cents, stamps on the days' first and last seconds among them, and
+// returned lines: the figures and the chart's bars of a range of those days
+// are the sums of the rows written, to the cent. The same rows on the file
+// and on the server (the _pg run) give the same figures.
+void TestSalesStatistics::totalsAreTheSumsOfTheRows()
+{
+    QFETCH(int, firstDay);
+    QFETCH(int, lastDay);
+    QFETCH(QString, shop);
+    QFETCH(QString, operatorName);
+    QFETCH(QString, salesPerson);
+    TestDatabase t;
+    StatisticsFixture::Fill(t); // names the shops, operators and assistants; rows in 2024
+    const QDate origin(2025, 1, 1);
+    const auto idOf = [](const QString &choice, const QString &first) {
+        return choice == AllChoice ? 0 : choice == first ? 1 : 2;
+    };
+    const int shopId = idOf(shop, QStringLiteral("总店"));
+    const int adminId = idOf(operatorName, QStringLiteral("admin"));
+    const int daogouId = idOf(salesPerson, QStringLiteral("张丽"));
+    const auto chosen = [](int want, int id) { return want == 0 || want == id; };
+
+    // The expected figures in cents (points whole), summed as the rows are written.
+    qint64 amount = 0, returned = 0, pieces = 0, cash = 0, card = 0, points = 0, recharged = 0;
+    bool anyLine = false, anySale = false, anyRecharge = false;
+    QMap<QString, qint64> soldOn, returnedOn, rechargedOn;
+    QRandomGenerator random(20250101);
+    const QStringList times{QStringLiteral("00:00:00"), QStringLiteral("23:59:59"),
+                            QStringLiteral("12:34:56"), QStringLiteral("08:00:01")};
+    const int quantities[] = {-2, -1, 1, 2, 3};
+    for (int d = 0; d < 40; ++d) {
+        const QDate day = origin.addDays(d);
+        const QString dayText = day.toString(Qt::ISODate);
+        const bool inRange = d >= firstDay && d <= lastDay;
+        for (int n = int(random.bounded(4)); n > 0; --n) {
+            const QString stamp = dayText + QLatin1Char(' ') + times[random.bounded(4)];
+            const int store = 1 + int(random.bounded(2)), admin = 1 + int(random.bounded(2));
+            const qint64 saleCash = random.bounded(100000), saleCard = random.bounded(100000);
+            const qint64 salePoints = random.bounded(500);
+            const qint64 sale =
+                StatisticsFixture::AddSale(t, stamp, store, admin, 1 + int(random.bounded(2)), 0,
+                                           double(salePoints), saleCash / 100.0, saleCard / 100.0);
+            const bool saleChosen = inRange && chosen(shopId, store) && chosen(adminId, admin);
+            if (saleChosen) {
+                anySale = true;
+                cash += saleCash;
+                card += saleCard;
+                points += salePoints;
+            }
+            for (int k = 1 + int(random.bounded(3)); k > 0; --k) {
+                const qint64 price = 1 + random.bounded(99999);
+                const int qty = quantities[random.bounded(5)];
+                const int daogou = 1 + int(random.bounded(2));
+                StatisticsFixture::AddLine(t, sale, 1, QStringLiteral("菜"), price / 100.0, qty, 1,
+                                           daogou);
+                if (!saleChosen || !chosen(daogouId, daogou))
+                    continue;
+                anyLine = true;
+                const qint64 lineAmount = std::abs(price * qty);
+                amount += lineAmount;
+                pieces += qty;
+                (qty < 0 ? returnedOn : soldOn)[dayText] += lineAmount;
+                if (qty < 0)
+                    returned += lineAmount;
+            }
+        }
+        for (int n = int(random.bounded(3)); n > 0; --n) {
+            const qint64 money = random.bounded(250000) - 50000;
+            const int store = 1 + int(random.bounded(2)), admin = 1 + int(random.bounded(2));
+            StatisticsFixture::AddRecharge(t, QStringLiteral("Y%1").arg(d * 10 + n),
+                                           dayText + QLatin1Char(' ') + times[random.bounded(4)],
+                                           store, admin, 1, money / 100.0);
+            if (inRange && chosen(shopId, store) && chosen(adminId, admin)) {
+                anyRecharge = true;
+                recharged += money;
+                rechargedOn[dayText] += money;
+            }
+        }
+    }
+
+    const ReportCriteria criteria =
+        Range(origin.addDays(firstDay), origin.addDays(lastDay), shop, operatorName, salesPerson);
+    // A sum over no rows shows as "0".
+    const auto money = [](bool any, qint64 cents) {
+        return any ? TotalText(cents / 100.0) : QStringLiteral("0");
+    };
+    const auto count = [](bool any, qint64 sum) {
+        return any ? NumberText(double(sum)) : QStringLiteral("0");
+    };
+    const SalesStatistics::Totals sales = SalesStatistics::Compute(t.db, criteria, Mode::Sales);
+    QCOMPARE(sales.amount, money(anyLine, amount));
+    QCOMPARE(sales.returned, money(anyLine, returned));
+    QCOMPARE(sales.pieces, count(anyLine, pieces));
+    QCOMPARE(sales.cash, money(anySale, cash));
+    QCOMPARE(sales.card, money(anySale, card));
+    QCOMPARE(sales.points, count(anySale, points));
+    QCOMPARE(sales.balance, QStringLiteral("150.50"));
+    const SalesStatistics::Totals recharges =
+        SalesStatistics::Compute(t.db, criteria, Mode::Recharges);
+    QCOMPARE(recharges.recharged, money(anyRecharge, recharged));
+
+    // Every day of the range has its bar, at its own sums.
+    const SalesStatistics::Chart salesChart =
+        SalesStatistics::ComputeChart(t.db, criteria, Mode::Sales);
+    const SalesStatistics::Chart rechargeChart =
+        SalesStatistics::ComputeChart(t.db, criteria, Mode::Recharges);
+    QCOMPARE(salesChart.periods.size(), lastDay - firstDay + 1);
+    QCOMPARE(rechargeChart.periods.size(), lastDay - firstDay + 1);
+    for (int i = 0; i < salesChart.periods.size(); ++i) {
+        const QString day = origin.addDays(firstDay + i).toString(Qt::ISODate);
+        const SalesStatistics::ChartPeriod &bar = salesChart.periods[i];
+        QCOMPARE(bar.period, day);
+        QCOMPARE(TotalText(bar.first), TotalText(soldOn.value(day) / 100.0));
+        QCOMPARE(TotalText(bar.second), TotalText(returnedOn.value(day) / 100.0));
+        QCOMPARE(rechargeChart.periods[i].period, day);
+        QCOMPARE(TotalText(rechargeChart.periods[i].first),
+                 TotalText(rechargedOn.value(day) / 100.0));
     }
 }
 
