@@ -205,7 +205,10 @@ void Database::applyPragmas()
 
 void Database::setBusyTimeout(int milliseconds)
 {
-    exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    if (isServer())
+        exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    else
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
 }
 
 void Database::close()
