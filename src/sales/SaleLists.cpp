@@ -9,14 +9,14 @@ namespace SaleLists
 QuerySource Brands()
 {
     return {QStringLiteral("SELECT TRIM(BrandName) FROM SL_Brand WHERE BrandShow = '1' "
-                           "ORDER BY rowid"),
+                           "ORDER BY BrandID"),
             {}};
 }
 
 QuerySource Categories()
 {
     return {QStringLiteral("SELECT TRIM(ProSortName) FROM SL_ProSort WHERE ProSortShow = '1' "
-                           "ORDER BY rowid"),
+                           "ORDER BY ProSortID"),
             {}};
 }
 
@@ -24,7 +24,7 @@ Discounts LoadDiscounts(Database &db)
 {
     Discounts d;
     QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT TRIM(ZhekouValue), TRIM(ZhekouSelected) FROM SL_Zhekou ORDER BY rowid"));
+        "SELECT TRIM(ZhekouValue), TRIM(ZhekouSelected) FROM SL_Zhekou ORDER BY ZhekouID"));
     while (q.next()) {
         if (q.value(1).toString() == QLatin1String("1"))
             d.selected = int(d.values.size());
