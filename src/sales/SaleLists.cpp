@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Lookups.h"
+#include "data/TextRules.h"
 
 namespace SaleLists
 {
@@ -50,7 +51,12 @@ std::optional<ScannedProduct> ProductByCode(Database &db, const QString &code)
     p.category = q.value(0).toString().trimmed();
     p.brand = q.value(1).toString().trimmed();
     p.name = q.value(2).toString().trimmed();
-    p.price = q.value(3).toString().trimmed();
+    // A number as the sale screen shows it (the server's numeric text has
+    // trailing zeros the file's real has not); a text as it stands.
+    const QVariant price = q.value(3);
+    bool number = false;
+    const double value = price.toDouble(&number);
+    p.price = number ? NumberText(value) : price.toString().trimmed();
     return p;
 }
 
