@@ -1,5 +1,7 @@
 #include "products/ProductQueries.h"
 
+#include "data/Database.h"
+#include "data/SqlDialect.h"
 #include "data/TextRules.h"
 
 #include <QStringList>
@@ -30,6 +32,97 @@ QString goodsBase(const QString &mode)
     return QString();
 }
 
+// `like`: the comparison of "contains" and "starts with" searches.
+ListCondition SearchCondition(const QString &like, const Pro2Search &search)
+{
+    ListCondition c;
+    c.sql = search.includeNotOnSale ? QStringLiteral(" where Pro2Show>=0 ")
+                                    : QStringLiteral(" where Pro2Show=1 ");
+    if (!search.category.isEmpty()) {
+        c.sql += QStringLiteral(" and ProSortName=?");
+        c.binds << search.category;
+    }
+    if (!search.brand.isEmpty()) {
+        c.sql += QStringLiteral(" and BrandName=? ");
+        c.binds << search.brand;
+    }
+    if (!search.keyword.isEmpty()) {
+        QString column;
+        if (search.field == QStringLiteral("编码"))
+            column = QStringLiteral("Pro2Card");
+        else if (search.field == QStringLiteral("产品名"))
+            column = QStringLiteral("Pro2Name");
+        else if (search.field == QStringLiteral("拼音首字母"))
+            column = QStringLiteral("Pro2PinYing");
+        if (!column.isEmpty()) {
+            c.sql += QStringLiteral(" and %1 %2 ?%3 ").arg(column, like, LikeEscape);
+            c.binds << QStringLiteral("%") + LikeEscaped(search.keyword) + QStringLiteral("%");
+        }
+    }
+    return c;
+}
+
+QuerySource GoodsSource(const QString &like, const QString &mode, const GoodsFilter &filter)
+{
+    const QString base = goodsBase(mode);
+    if (base.isEmpty())
+        return {};
+    QuerySource q{base, {}};
+    if (mode == QLatin1String("1")) {
+        if (!filter.name.isEmpty()) {
+            q.sql += QStringLiteral(" And Pro2Name %1 ?%2").arg(like, LikeEscape);
+            q.binds << LikeEscaped(filter.name) + QStringLiteral("%");
+        }
+        if (!filter.category.isEmpty()) {
+            q.sql += QStringLiteral(" And  ProSortName = ?");
+            q.binds << filter.category;
+        }
+        if (!filter.brand.isEmpty()) {
+            q.sql += QStringLiteral(" And BrandName = ?");
+            q.binds << filter.brand;
+        }
+        q.sql += QStringLiteral(" Order By Pro2ID");
+        return q;
+    }
+
+    QStringList conditions;
+    if (mode == QLatin1String("2")) {
+        if (!filter.name.isEmpty()) {
+            conditions << QStringLiteral("PH.Pro_HuoName %1 ?%2").arg(like, LikeEscape);
+            q.binds << LikeEscaped(filter.name) + QStringLiteral("%");
+        }
+        if (!filter.category.isEmpty()) {
+            conditions << QStringLiteral("SP.ProSortName = ?");
+            q.binds << filter.category;
+        }
+        if (!filter.brand.isEmpty()) {
+            conditions << QStringLiteral("SB.BrandName = ?");
+            q.binds << filter.brand;
+        }
+    } else {
+        // The host's items: the name matches anywhere; the category list does not filter.
+        if (!filter.name.isEmpty()) {
+            conditions << QStringLiteral("PT.FullName %1 ?%2").arg(like, LikeEscape);
+            q.binds << QStringLiteral("%") + LikeEscaped(filter.name) + QStringLiteral("%");
+        }
+        if (!filter.brand.isEmpty()) {
+            conditions << QStringLiteral("PTC.Name = ?");
+            q.binds << filter.brand;
+        }
+    }
+    if (!conditions.isEmpty()) {
+        const QString joined = conditions.join(QStringLiteral(" And "));
+        q.sql +=
+            base.contains(QLatin1String("where")) ? joined : QStringLiteral(" Where ") + joined;
+    }
+    // The items in the order they were entered (the host's file in its own).
+    if (mode == QLatin1String("2"))
+        q.sql += QStringLiteral(" Order By PT.Pro_TiaoID");
+    return q;
+}
+
+const QString FileLike = QStringLiteral("like");
+
 } // namespace
 
 QuerySource Pro2ListSource(const ListCondition &condition)
@@ -54,88 +147,24 @@ ListCondition Pro2SpecialCondition()
     return {QStringLiteral(" where Pro2TejiaYes=1 "), {}};
 }
 
+ListCondition Pro2SearchCondition(const Database &db, const Pro2Search &search)
+{
+    return SearchCondition(Sql::Like(db), search);
+}
+
 ListCondition Pro2SearchCondition(const Pro2Search &search)
 {
-    ListCondition c;
-    c.sql = search.includeNotOnSale ? QStringLiteral(" where Pro2Show>=0 ")
-                                    : QStringLiteral(" where Pro2Show=1 ");
-    if (!search.category.isEmpty()) {
-        c.sql += QStringLiteral(" and ProSortName=?");
-        c.binds << search.category;
-    }
-    if (!search.brand.isEmpty()) {
-        c.sql += QStringLiteral(" and BrandName=? ");
-        c.binds << search.brand;
-    }
-    if (!search.keyword.isEmpty()) {
-        QString column;
-        if (search.field == QStringLiteral("编码"))
-            column = QStringLiteral("Pro2Card");
-        else if (search.field == QStringLiteral("产品名"))
-            column = QStringLiteral("Pro2Name");
-        else if (search.field == QStringLiteral("拼音首字母"))
-            column = QStringLiteral("Pro2PinYing");
-        if (!column.isEmpty()) {
-            c.sql += QStringLiteral(" and %1 like ?%2 ").arg(column, LikeEscape);
-            c.binds << QStringLiteral("%") + LikeEscaped(search.keyword) + QStringLiteral("%");
-        }
-    }
-    return c;
+    return SearchCondition(FileLike, search);
+}
+
+QuerySource GoodsQuerySource(const Database &db, const QString &mode, const GoodsFilter &filter)
+{
+    return GoodsSource(Sql::Like(db), mode, filter);
 }
 
 QuerySource GoodsQuerySource(const QString &mode, const GoodsFilter &filter)
 {
-    const QString base = goodsBase(mode);
-    if (base.isEmpty())
-        return {};
-    QuerySource q{base, {}};
-    if (mode == QLatin1String("1")) {
-        if (!filter.name.isEmpty()) {
-            q.sql += QStringLiteral(" And Pro2Name like ?") + LikeEscape;
-            q.binds << LikeEscaped(filter.name) + QStringLiteral("%");
-        }
-        if (!filter.category.isEmpty()) {
-            q.sql += QStringLiteral(" And  ProSortName = ?");
-            q.binds << filter.category;
-        }
-        if (!filter.brand.isEmpty()) {
-            q.sql += QStringLiteral(" And BrandName = ?");
-            q.binds << filter.brand;
-        }
-        return q;
-    }
-
-    QStringList conditions;
-    if (mode == QLatin1String("2")) {
-        if (!filter.name.isEmpty()) {
-            conditions << QStringLiteral("PH.Pro_HuoName like ?") + LikeEscape;
-            q.binds << LikeEscaped(filter.name) + QStringLiteral("%");
-        }
-        if (!filter.category.isEmpty()) {
-            conditions << QStringLiteral("SP.ProSortName = ?");
-            q.binds << filter.category;
-        }
-        if (!filter.brand.isEmpty()) {
-            conditions << QStringLiteral("SB.BrandName = ?");
-            q.binds << filter.brand;
-        }
-    } else {
-        // The host's items: the name matches anywhere; the category list does not filter.
-        if (!filter.name.isEmpty()) {
-            conditions << QStringLiteral("PT.FullName like ?") + LikeEscape;
-            q.binds << QStringLiteral("%") + LikeEscaped(filter.name) + QStringLiteral("%");
-        }
-        if (!filter.brand.isEmpty()) {
-            conditions << QStringLiteral("PTC.Name = ?");
-            q.binds << filter.brand;
-        }
-    }
-    if (!conditions.isEmpty()) {
-        const QString joined = conditions.join(QStringLiteral(" And "));
-        q.sql +=
-            base.contains(QLatin1String("where")) ? joined : QStringLiteral(" Where ") + joined;
-    }
-    return q;
+    return GoodsSource(FileLike, mode, filter);
 }
 
 QString GoodsCodeColumn(const QString &mode)

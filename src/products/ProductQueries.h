@@ -4,9 +4,13 @@
 
 #include <QString>
 
+class Database;
+
 // The selects of the catalogue window and the product search. Every value
 // typed by the operator is bound; LIKE patterns escape % and _ so that they
-// match literally.
+// match literally. A "contains" or "starts with" search compares ASCII
+// letters in either case, as the file's LIKE does (Sql::Like of the database
+// the select runs on).
 
 // --- Catalogue window (TFPro2) -------------------------------------------------
 
@@ -28,6 +32,8 @@ struct Pro2Search {
     QString brand;    // empty: every brand ("全部品牌")
     bool includeNotOnSale = false;
 };
+ListCondition Pro2SearchCondition(const Database &db, const Pro2Search &search);
+// The same for the file's LIKE.
 ListCondition Pro2SearchCondition(const Pro2Search &search);
 
 // --- Product search dialog (TFrmGoodsQuery) --------------------------------------
@@ -39,8 +45,12 @@ struct GoodsFilter {
     QString brand;
 };
 
-// The goods of a sale mode ("1", "2", "3") with the filters applied; empty
+// The goods of a sale mode ("1", "2", "3") with the filters applied, for
+// `db`, the database it runs on (the host system's file in mode "3"); empty
 // for any other mode (nothing is listed).
+QuerySource GoodsQuerySource(const Database &db, const QString &mode,
+                             const GoodsFilter &filter = {});
+// The same for a file (the program's, or the host system's of mode "3").
 QuerySource GoodsQuerySource(const QString &mode, const GoodsFilter &filter = {});
 // The column whose value is handed back: 编码 in mode "1", 条码 in "2" and "3".
 QString GoodsCodeColumn(const QString &mode);

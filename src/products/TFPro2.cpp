@@ -1,10 +1,10 @@
 #include "products/TFPro2.h"
 
-#include "widgets/DataGridWidget.h"
-#include "export/ExcelExport.h"
-#include "widgets/FormWidget.h"
 #include "data/TextRules.h"
+#include "export/ExcelExport.h"
 #include "products/ProductQueries.h"
+#include "widgets/DataGridWidget.h"
+#include "widgets/FormWidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -410,7 +410,7 @@ void TFPro2::BtnFindClick()
     if (ComboBox2->currentIndex() > 0)
         search.brand = ComboBox2->currentText();
     search.includeNotOnSale = CheckBox1->isChecked();
-    ShowGrid(Pro2SearchCondition(search));
+    ShowGrid(Pro2SearchCondition(m_ctx.db, search));
     AllEnabledTrue(false);
 }
 

@@ -127,9 +127,9 @@ bool TFrmGoodsQuery::FormShow()
         cb_ProBrand->addItem(AllBrands);
 
     // ShowAllGoods: the unfiltered list of the mode; other modes list nothing.
-    const QuerySource all = GoodsQuerySource(m_mode);
     Database *db = searchDatabase();
-    if (all.isEmpty() || !db)
+    const QuerySource all = db ? GoodsQuerySource(*db, m_mode) : QuerySource();
+    if (all.isEmpty())
         DBGrid1->clearRows();
     else
         Guarded(m_ctx.prompter, [&] { DBGrid1->setSource(*db, all); });
@@ -146,9 +146,11 @@ void TFrmGoodsQuery::cb_ProSortChange()
         filter.category = cb_ProSort->currentText().trimmed();
     if (cb_ProBrand->currentIndex() > 0)
         filter.brand = cb_ProBrand->currentText().trimmed();
-    const QuerySource source = GoodsQuerySource(m_mode, filter);
     Database *db = searchDatabase();
-    if (source.isEmpty() || !db)
+    if (!db)
+        return;
+    const QuerySource source = GoodsQuerySource(*db, m_mode, filter);
+    if (source.isEmpty())
         return;
     Guarded(m_ctx.prompter, [&] { DBGrid1->setSource(*db, source); });
     SetSearchColumns();

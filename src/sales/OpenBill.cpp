@@ -24,7 +24,8 @@ QList<int> ColumnWidths()
 
 Totals TotalsOf(Database &db, int userId)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TOTAL(ProSalePrice2), TOTAL(ProJifen2), COUNT(*) "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE(SUM(ProSalePrice2), 0), "
+                                         "COALESCE(SUM(ProJifen2), 0), COUNT(*) "
                                          "FROM S_Order WHERE UserID = ?"),
                           {userId});
     Totals t;
@@ -39,27 +40,34 @@ Totals TotalsOf(Database &db, int userId)
 qint64 AddLine(Database &db, int userId, int adminId, const SaleLineInput &in,
                const SaleLineFigures &f)
 {
+    Transaction tx(db);
     const int storeId = GetStoreID(db, in.store);
     const int brandId = GetBrandID(db, in.brand);
     const int sortId = GetProSortID(db, in.category);
     const int daogouId = GetDaoGouID(db, in.daogou);
-    return db.insert(
+    const qint64 id = db.insert(
         QStringLiteral("INSERT INTO S_Order (UserID, StoreID, BrandID, ProSortID, DaoGouID, "
                        "AdminID, ProName, ProPrice, ProSalePrice, ProShuLiang, ProJiFen, "
                        "ProSalePrice2, ProJifen2, OrderOther) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {userId, storeId, brandId, sortId, daogouId, adminId, NotNullText(in.name), f.price,
          f.salePrice, f.quantity, f.points, f.amount, f.linePoints, NotNullText(in.remark)});
+    tx.commit();
+    return id;
 }
 
 void DeleteLine(Database &db, qint64 orderId)
 {
+    Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM S_Order WHERE OrderID = ?"), {orderId});
+    tx.commit();
 }
 
 void Abandon(Database &db, int userId)
 {
+    Transaction tx(db);
     db.exec(QStringLiteral("DELETE FROM S_Order WHERE UserID = ?"), {userId});
+    tx.commit();
 }
 
 } // namespace OpenBill

@@ -22,6 +22,10 @@ struct Totals {
 };
 Totals TotalsOf(Database &db, int userId);
 
+// The writes below are each a transaction of their own: on a server too
+// they wait for a checkout under way (its write lock), so a checkout never
+// removes a line that came in after it read the bill.
+
 // Adds one validated line for the member. The shop, brand, category and
 // shop assistant are stored by id (0 for a name not found). Returns the
 // new OrderID. Throws DbError.

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Lookups.h"
 #include "data/Money.h"
+#include "data/SqlDialect.h"
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
 #include "sales/SaleLine.h"
@@ -179,8 +180,8 @@ QString RetailBill::NextBillNo(Database &db, const QDate &date)
 QString RetailBill::NextWalkInNo(Database &db, const QDate &date)
 {
     const qint64 cards =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info WHERE User_Card LIKE ?") +
-                      LikeEscape,
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info WHERE User_Card %1 ?%2")
+                      .arg(Sql::Like(db), LikeEscape),
                   {QLatin1Char('%') + LikeEscaped(QStringLiteral("XX")) + QLatin1Char('%')}, 0)
             .toLongLong();
     return WalkInNo(date, cards);
@@ -188,9 +189,7 @@ QString RetailBill::NextWalkInNo(Database &db, const QDate &date)
 
 int RetailBill::JiFenSeting(Database &db)
 {
-    return db
-        .scalar(QStringLiteral("SELECT JifenSeting FROM DataSeting ORDER BY rowid LIMIT 1"), {}, 0)
-        .toInt();
+    return db.scalar(QStringLiteral("SELECT JifenSeting FROM DataSeting LIMIT 1"), {}, 0).toInt();
 }
 
 bool RetailBill::IsBooked(Database &db, const QString &billNo)
@@ -203,8 +202,9 @@ bool RetailBill::IsBooked(Database &db, const QString &billNo)
 
 RetailTotals RetailBill::TotalsOf(Database &db, const QString &billNo)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TOTAL(ProSalePrice * ProShuLiang), "
-                                         "TOTAL(ProShuLiang), TOTAL(ProJiFen * ProShuLiang), "
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COALESCE(SUM(ProSalePrice * ProShuLiang), 0), "
+                                         "COALESCE(SUM(ProShuLiang), 0), "
+                                         "COALESCE(SUM(ProJiFen * ProShuLiang), 0), "
                                          "COUNT(*) FROM S_Order WHERE FBillNo = ?"),
                           {billNo});
     RetailTotals t;

@@ -94,9 +94,8 @@ QString RetailCheckout::SuccessMessage()
 
 bool RetailCheckout::AutoPrint(Database &db)
 {
-    return db.scalar(QStringLiteral("SELECT FAutoPrint FROM TblPrintSet ORDER BY rowid LIMIT 1"),
-                     {}, 0)
-               .toInt() == 1;
+    return db.scalar(QStringLiteral("SELECT FAutoPrint FROM TblPrintSet LIMIT 1"), {}, 0).toInt() ==
+           1;
 }
 
 RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)

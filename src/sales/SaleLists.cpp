@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Lookups.h"
+#include "data/TextRules.h"
 
 namespace SaleLists
 {
@@ -9,14 +10,14 @@ namespace SaleLists
 QuerySource Brands()
 {
     return {QStringLiteral("SELECT TRIM(BrandName) FROM SL_Brand WHERE BrandShow = '1' "
-                           "ORDER BY rowid"),
+                           "ORDER BY BrandID"),
             {}};
 }
 
 QuerySource Categories()
 {
     return {QStringLiteral("SELECT TRIM(ProSortName) FROM SL_ProSort WHERE ProSortShow = '1' "
-                           "ORDER BY rowid"),
+                           "ORDER BY ProSortID"),
             {}};
 }
 
@@ -24,7 +25,7 @@ Discounts LoadDiscounts(Database &db)
 {
     Discounts d;
     QSqlQuery q = db.exec(QStringLiteral(
-        "SELECT TRIM(ZhekouValue), TRIM(ZhekouSelected) FROM SL_Zhekou ORDER BY rowid"));
+        "SELECT TRIM(ZhekouValue), TRIM(ZhekouSelected) FROM SL_Zhekou ORDER BY ZhekouID"));
     while (q.next()) {
         if (q.value(1).toString() == QLatin1String("1"))
             d.selected = int(d.values.size());
@@ -50,7 +51,12 @@ std::optional<ScannedProduct> ProductByCode(Database &db, const QString &code)
     p.category = q.value(0).toString().trimmed();
     p.brand = q.value(1).toString().trimmed();
     p.name = q.value(2).toString().trimmed();
-    p.price = q.value(3).toString().trimmed();
+    // A number as the sale screen shows it (the server's numeric text has
+    // trailing zeros the file's real has not); a text as it stands.
+    const QVariant price = q.value(3);
+    bool number = false;
+    const double value = price.toDouble(&number);
+    p.price = number ? NumberText(value) : price.toString().trimmed();
     return p;
 }
 

@@ -193,7 +193,8 @@ QuerySource History(qint64 memberId)
         "OrderOther as 备注 From SaleView ");
     if (memberId < 0)
         return {columns + QStringLiteral("where SaleID = -1 "), {}};
-    return {columns + QStringLiteral("where UserID = ? and FReturnFlag = 0 "), {memberId}};
+    return {columns + QStringLiteral("where UserID = ? and FReturnFlag = 0 order by SaleDetailID"),
+            {memberId}};
 }
 
 QuerySource ReturnedLinesExport()
@@ -203,7 +204,7 @@ QuerySource ReturnedLinesExport()
                            "ProSalePrice as 折扣价, ProShuliang as 数量, (ProSalePrice * "
                            "Abs(ProShuliang)) as 合计金额, (ProJiFen * Abs(ProShuliang)) as "
                            "积分, DaogouName as 销售员, OrderOther as 备注 From SaleView where "
-                           "FReturnFlag = 1 "),
+                           "FReturnFlag = 1 order by SaleDetailID"),
             {}};
 }
 

@@ -298,16 +298,20 @@ void TestXlsExport::gridExportReadsBack_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariantList>("binds");
     QTest::addColumn<QList<QStringList>>("expected"); // heading row first
+    QTest::addColumn<QString>("onServer");
 
     QTest::newRow("operators with Chinese names")
         << "Select Admin_ID as 序号,Admin_Name as 操作员, Admin_Group as 权限 from Admin "
            "where Admin_Group = ? Order by Admin_ID"
         << QVariantList{"1"}
-        << QList<QStringList>{
-               {"序号", "操作员", "权限"}, {"#2", "王建国", "1"}, {"#3", "李’红", "1"}};
+        << QList<QStringList>{{"序号", "操作员", "权限"},
+                              {"#2", "王建国", "1"},
+                              {"#3", "李’红", "1"}}
+        << "";
     // Numbers as the database holds them, in the records that hold them
     // exactly (a 30-bit integer, hundredths, the upper bits of a double, a
-    // whole double); digits in a text stay a text.
+    // whole double); digits in a text stay a text. The server adds decimal
+    // literals exactly (numeric): 0.1 + 0.2 is 0.3 there.
     QTest::newRow("numbers and empty values")
         << "Select 12.5 as 单价, 0.1 + 0.2 as 合计, 7 as 数量, NULL as 备注, '' as 其他, "
            "-81.55 as 退款, 1/3.0 as 三分之一, -536870912 as 最小, 536870912 as 超出, "
@@ -319,10 +323,11 @@ void TestXlsExport::gridExportReadsBack_data()
                               {"#12.5", "#0.30000000000000004", "#7", "", "", "#-81.55",
                                "#0.3333333333333333", "#-536870912", "#536870912",
                                "#9007199254740992", "-9007199254740993", "inf", "000123",
-                               "6901234567892"}};
+                               "6901234567892"}}
+        << "1=#0.3";
     QTest::newRow("no rows: heading only")
         << "Select StoreName as 店名 from SL_Store where StoreID = -1" << QVariantList{}
-        << QList<QStringList>{{"店名"}};
+        << QList<QStringList>{{"店名"}} << "";
 }
 
 void TestXlsExport::gridExportReadsBack()
@@ -330,7 +335,11 @@ void TestXlsExport::gridExportReadsBack()
     QFETCH(QString, sql);
     QFETCH(QVariantList, binds);
     QFETCH(QList<QStringList>, expected);
+    QFETCH(QString, onServer); // the cells the server gives otherwise: "column=cell;..."
     TestDatabase t;
+    if (t.onServer())
+        for (const QString &change : onServer.split(';', Qt::SkipEmptyParts))
+            expected[1][change.section('=', 0, 0).toInt()] = change.section('=', 1);
     t.db.exec("INSERT INTO admin (Admin_Name, Admin_Pwd, Admin_Group) VALUES (?, ?, ?), (?, ?, ?)",
               {"王建国", "1", "1", "李’红", "2", "1"});
     t.files.saveAnswers.enqueue(t.folder() + "/导出");
@@ -365,12 +374,17 @@ void TestXlsExport::largeExportIsFastAndStreams()
 {
     TestDatabase t;
     const int total = 100000;
-    t.db.exec("CREATE TABLE big (c1 INTEGER, c2 TEXT, c3 TEXT, c4 REAL, c5 TEXT, c6 TEXT, c7 "
-              "INTEGER, c8 REAL, c9 TEXT, c10 TEXT, c11 REAL, c12 TEXT, c13 TEXT)");
+    t.db.exec("CREATE TABLE big (c1 INTEGER, c2 TEXT, c3 TEXT, c4 DOUBLE PRECISION, c5 TEXT, c6 "
+              "TEXT, c7 INTEGER, c8 DOUBLE PRECISION, c9 TEXT, c10 TEXT, c11 DOUBLE PRECISION, "
+              "c12 TEXT, c13 TEXT)");
+    // A day of 2024 as the tables keep dates.
+    const QString day = t.onServer() ? "to_char(date '2024-01-01' + i % 365, 'YYYY-MM-DD')"
+                                     : "date('2024-01-01', '+' || (i % 365) || ' days')";
     t.db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-              "INSERT INTO big SELECT i, '会员' || i, 'A' || (i % 97), i * 1.5, "
-              "date('2024-01-01', '+' || (i % 365) || ' days'), '宫保鸡丁', i % 7, i / 3.0, "
-              "'品牌' || (i % 13), '张三', 99.9, 'note ' || i, '其他信息' FROM n",
+              "INSERT INTO big SELECT i, '会员' || i, 'A' || (i % 97), i * 1.5, " +
+                  day +
+                  ", '宫保鸡丁', i % 7, i / 3.0, '品牌' || (i % 13), '张三', 99.9, 'note ' || i, "
+                  "'其他信息' FROM n",
               {total});
     const QString sql =
         "SELECT c1 AS 序号, c2 AS 姓名, c3 AS 编码, c4 AS 单价, c5 AS 销售日期, c6 AS 产品名, "

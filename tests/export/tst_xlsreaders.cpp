@@ -376,9 +376,11 @@ void TestXlsReaders::furtherSheets()
     // More rows than a sheet holds: an amount with cents and a code with
     // leading zeros in every row.
     const int total = XlsWriter::MaxDataRowsPerSheet + 4465;
-    t.db.exec("CREATE TABLE lines (n INTEGER, code TEXT, amount REAL)");
+    t.db.exec("CREATE TABLE lines (n INTEGER, code TEXT, amount DOUBLE PRECISION)");
+    // The code: the number with zeros in front, eight digits.
     t.db.exec("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < ?) "
-              "INSERT INTO lines SELECT i, printf('%08d', i), (i % 1000) / 100.0 - 2 FROM k",
+              "INSERT INTO lines SELECT i, substr('0000000' || i, length('0000000' || i) - 7), "
+              "(i % 1000) / 100.0 - 2 FROM k",
               {total});
     t.files.saveAnswers.enqueue(t.folder() + "/lines");
     ExportDataSetToExcel(

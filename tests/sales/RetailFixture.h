@@ -89,7 +89,10 @@ inline Shop MakeShop(TestDatabase &t)
               {orphanKuan});
     AddArticle(t, "H-nosort", "无类", 99, s.brand, 10, "", {"690007"});
     AddArticle(t, "H-nobrand", "无牌", s.sort, 99, 10, "", {"690006"});
-    AddArticle(t, "H-badprice", "坏价", s.sort, s.brand, "abc", "", {"690005"});
+    // A price that is no amount: a text in the file; the server's numeric
+    // column holds no text, but a price below zero.
+    AddArticle(t, "H-badprice", "坏价", s.sort, s.brand,
+               t.onServer() ? QVariant(-0.5) : QVariant("abc"), "", {"690005"});
 
     const QString members =
         "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi, User_Num, User_MoneyAll, "

@@ -549,7 +549,7 @@ void TestRetailBill::lineKeepsTheShopsDecimals()
     QCOMPARE(q.value(1).toDouble(), stored);
     QCOMPARE(q.value(2).toDouble(), points);
     const int count = quantity.trimmed().toInt();
-    QCOMPARE(q.value(3).toInt(), count);
+    QCOMPARE(q.value(3).toDouble(), double(count));
     q.finish();
     const RetailTotals totals = RetailBill::TotalsOf(t.db, Bill);
     QCOMPARE(totals.amount, stored * count);
@@ -580,7 +580,7 @@ void TestRetailBill::hostLine()
     QCOMPARE(q.value(3).toString(), QStringLiteral("红茶"));
     QCOMPARE(q.value(4).toDouble(), 3.5);
     QCOMPARE(q.value(5).toDouble(), 3.5);
-    QCOMPARE(q.value(6).toInt(), 2);
+    QCOMPARE(q.value(6).toDouble(), 2.0);
     QCOMPARE(q.value(7).toString(), QStringLiteral("冰镇"));
     QCOMPARE(q.value(8).toLongLong(), s.store);
     QCOMPARE(q.value(9).toLongLong(), s.guide);

@@ -296,8 +296,8 @@ void TestRetailCheckout::walkInCustomer()
     QCOMPARE(t->value("SELECT UserID FROM S_Sale WHERE SaleID = ?", {r.saleId}).toLongLong(),
              r.customerId);
     // A walk-in sale credits no member.
-    QCOMPARE(Num(*t, "SELECT TOTAL(User_Num) FROM User_Info"), 100.0 + 5 * holders);
-    QCOMPARE(Num(*t, "SELECT TOTAL(User_MoneyAll) FROM User_Info"), 200.0 + 5 * holders);
+    QCOMPARE(Num(*t, "SELECT COALESCE(SUM(User_Num), 0) FROM User_Info"), 100.0 + 5 * holders);
+    QCOMPARE(Num(*t, "SELECT COALESCE(SUM(User_MoneyAll), 0) FROM User_Info"), 200.0 + 5 * holders);
 }
 
 void TestRetailCheckout::refusalsWriteNothing_data()
@@ -453,7 +453,7 @@ void TestRetailCheckout::secondConfirmationWritesNothing()
     // A second till on its own connection confirms the same bill: nothing.
     {
         Database other(QStringLiteral("second-till"));
-        other.open(t->file());
+        other.open(t->target());
         const RetailCheckoutResult there = RetailCheckout(other).Run(request);
         QVERIFY(there.refusal);
         QCOMPARE(there.refusal->message, RetailCheckout::AlreadyBookedMessage());

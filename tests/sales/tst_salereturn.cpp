@@ -242,7 +242,7 @@ void TestSaleReturn::lineReturnedOnlyOnce()
     const Fixture f = MakeSale(t, 0, 100);
     // A second window on another connection returns the same line first.
     Database other(QStringLiteral("second-window"));
-    other.open(t.file());
+    other.open(t.target());
     QVERIFY(!SaleReturn::Run(other, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
                  .refusal);
     const QStringList after = FaultInjection::Snapshot(t.db, ReturnSnapshot);

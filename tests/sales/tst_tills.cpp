@@ -8,8 +8,9 @@
 #include <QProcess>
 #include <QtTest>
 
-// Two copies of the program selling on one database file at once, each as
-// a process of its own (this executable started with --till).
+// Two copies of the program selling on one database at once, each as a
+// process of its own (this executable started with --till): two tills on
+// one file, or two tills on one server database.
 
 namespace
 {
@@ -25,10 +26,10 @@ int MemberId(Database &db, const QString &card)
 // One till: adds a line for the member and pays the bill it shows, again
 // and again. A bill changed by the other till is shown afresh and paid
 // again, as the operator would. Exit code 0: every line added was paid.
-int RunTill(const QString &file, const QString &card, const QString &name)
+int RunTill(const DatabaseTarget &target, const QString &card, const QString &name)
 {
     Database db(QStringLiteral("till"));
-    db.open(file);
+    db.open(target);
     const int member = MemberId(db, card);
     for (int i = 0; i < SalesPerTill; ++i) {
         try {
@@ -97,13 +98,20 @@ void TestTills::twoTillsSellAtOnce()
         t.value(QStringLiteral("SELECT COALESCE(MAX(SaleID), 0) FROM S_Sale")).toLongLong();
     const int detailsBefore = t.value(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail")).toInt();
 
+    // Each till is given what the till's settings name: the file, or the
+    // server database.
+    const QStringList where = t.onServer()
+                                  ? QStringList{QStringLiteral("server"), t.target().connInfo}
+                                  : QStringList{QStringLiteral("file"), t.file()};
     QProcess a, b;
     for (QProcess *p : {&a, &b})
         p->setProcessChannelMode(QProcess::ForwardedChannels);
     a.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--till"), t.file(), QStringLiteral("1001"), QStringLiteral("甲台")});
+            QStringList{QStringLiteral("--till")} + where +
+                QStringList{QStringLiteral("1001"), QStringLiteral("甲台")});
     b.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--till"), t.file(), secondCard, QStringLiteral("乙台")});
+            QStringList{QStringLiteral("--till")} + where +
+                QStringList{secondCard, QStringLiteral("乙台")});
     QVERIFY(a.waitForFinished(120000));
     QVERIFY(b.waitForFinished(120000));
     QCOMPARE(a.exitCode(), 0);
@@ -117,8 +125,8 @@ void TestTills::twoTillsSellAtOnce()
     // Every sale's total is the sum of its lines; the demo's return copy
     // (price and quantity both negative) takes its amount off.
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM S_Sale s WHERE ABS(s.PriceAll - "
-                                    "(SELECT TOTAL(CASE WHEN d.ProShuliang < 0 THEN -1 ELSE 1 "
-                                    "END * d.ProSalePrice * d.ProShuliang) FROM "
+                                    "(SELECT COALESCE(SUM(CASE WHEN d.ProShuliang < 0 THEN -1 ELSE "
+                                    "1 END * d.ProSalePrice * d.ProShuliang), 0) FROM "
                                     "S_SaleDetail d WHERE d.SaleID = s.SaleID)) > 0.001"))
                  .toInt(),
              0);
@@ -131,21 +139,26 @@ void TestTills::twoTillsSellAtOnce()
                      {lastSale})
                  .toInt(),
              0);
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info u WHERE ABS(u.User_MoneyAll - "
-                                    "(SELECT TOTAL(FSpendingChange) FROM TblMemberLedger l WHERE "
-                                    "l.FUserID = u.User_ID)) > 0.001 OR ABS(u.User_Num - (SELECT "
-                                    "TOTAL(FPointsChange) FROM TblMemberLedger l WHERE l.FUserID "
-                                    "= u.User_ID)) > 0.001"))
-                 .toInt(),
-             0);
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info u WHERE ABS(u.User_MoneyAll - "
+                               "(SELECT COALESCE(SUM(FSpendingChange), 0) FROM TblMemberLedger l "
+                               "WHERE l.FUserID = u.User_ID)) > 0.001 OR ABS(u.User_Num - "
+                               "(SELECT COALESCE(SUM(FPointsChange), 0) FROM TblMemberLedger l "
+                               "WHERE l.FUserID = u.User_ID)) > 0.001"))
+            .toInt(),
+        0);
 }
 
 static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--till") == 0)
-        return RunTill(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       QString::fromLocal8Bit(argv[4]));
+    if (argc == 6 && qstrcmp(argv[1], "--till") == 0) {
+        const QString where = QString::fromLocal8Bit(argv[3]);
+        const DatabaseTarget target = qstrcmp(argv[2], "server") == 0
+                                          ? DatabaseTarget::Server(where)
+                                          : DatabaseTarget::File(where);
+        return RunTill(target, QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
     TestTills test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
