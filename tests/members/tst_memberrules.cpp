@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/TextRules.h"
 #include "members/MemberFixture.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
@@ -50,6 +51,17 @@ QStringList column(Database &db, const QuerySource &source, const QString &title
     QStringList out;
     while (q.next())
         out << q.value(title).toString();
+    return out;
+}
+
+// A column of numbers, each as the grids show a number (the server gives
+// its exact numbers with their scale: "25.0").
+QStringList numbers(Database &db, const QuerySource &source, const QString &title)
+{
+    QSqlQuery q = db.exec(source.sql, source.binds);
+    QStringList out;
+    while (q.next())
+        out << NumberText(q.value(title).toDouble());
     return out;
 }
 } // namespace
@@ -413,8 +425,9 @@ void TestMemberRules::lookupFilters()
     addMember(t.db, QStringLiteral("3123"), QStringLiteral("张建"));
     addMember(t.db, QStringLiteral("4000"), QStringLiteral("O’Neil"));
     addMember(t.db, QStringLiteral("50%1"), QStringLiteral("李_明"));
-    QCOMPARE(column(t.db, MemberLookupSource(t.db, LookupFilter(filter), text), QStringLiteral("卡号")),
-             cards);
+    QCOMPARE(
+        column(t.db, MemberLookupSource(t.db, LookupFilter(filter), text), QStringLiteral("卡号")),
+        cards);
 }
 
 void TestMemberRules::newestMemberFound_data()
@@ -460,9 +473,10 @@ void TestMemberRules::saleLinesShowReturnsPositive()
         addSale(t.db, a, QStringLiteral("2024-03-02 10:00:00"), {{12.5, 2}, {8, -3}});
     QCOMPARE(column(t.db, MemberSalesSource(a), QStringLiteral("序号")),
              QStringList({QString::number(sale), QString::number(older)}));
-    QCOMPARE(column(t.db, SaleLinesSource(sale), QStringLiteral("总价格")),
+    QCOMPARE(numbers(t.db, SaleLinesSource(sale), QStringLiteral("总价格")),
              QStringList({"24", "25"}));
-    QCOMPARE(column(t.db, SaleLinesSource(sale), QStringLiteral("数量")), QStringList({"-3", "2"}));
+    QCOMPARE(numbers(t.db, SaleLinesSource(sale), QStringLiteral("数量")),
+             QStringList({"-3", "2"}));
     QCOMPARE(column(t.db, MemberSalesSource(0), QStringLiteral("序号")), QStringList());
     QCOMPARE(column(t.db, AllSaleLinesExportSource(), QStringLiteral("合计金额")).size(), 3);
 }
