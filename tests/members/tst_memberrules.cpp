@@ -33,6 +33,8 @@ private slots:
     void lookupFilters();
     void newestMemberFound_data();
     void newestMemberFound();
+    void matchesFound_data();
+    void matchesFound();
     void saleLinesShowReturnsPositive();
     void parseStoredDate_data();
     void parseStoredDate();
@@ -462,6 +464,45 @@ void TestMemberRules::newestMemberFound()
     addMember(t.db, QStringLiteral("1001"), QStringLiteral("新会员"));
     const auto row = FindNewestMember(t.db, MemberKey(key), value);
     QCOMPARE(row ? row->name : QString(), name);
+}
+
+void TestMemberRules::matchesFound_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("cards"); // newest first
+    QTest::newRow("part of a name")
+        << int(MatchKind::UserName) << "建" << QStringList{"3123", "1200"};
+    QTest::newRow("letters in either case")
+        << int(MatchKind::UserName) << "neil" << QStringList{"4000"};
+    QTest::newRow("% is no wildcard") << int(MatchKind::UserName) << "%" << QStringList{};
+    QTest::newRow("_ is no wildcard") << int(MatchKind::UserName) << "_" << QStringList{"50%1"};
+    QTest::newRow("no such name") << int(MatchKind::UserName) << "赵" << QStringList{};
+    QTest::newRow("id with blanks") << int(MatchKind::UserID) << " 2 " << QStringList{"8812"};
+    QTest::newRow("id not a number") << int(MatchKind::UserID) << "1 OR 1=1" << QStringList{};
+    QTest::newRow("no such id") << int(MatchKind::UserID) << "99" << QStringList{};
+}
+
+void TestMemberRules::matchesFound()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QStringList, cards);
+    TestDatabase t;
+    addMember(t.db, QStringLiteral("1200"), QStringLiteral("王建国"));
+    addMember(t.db, QStringLiteral("8812"), QStringLiteral("李秀英"));
+    addMember(t.db, QStringLiteral("3123"), QStringLiteral("张建"));
+    addMember(t.db, QStringLiteral("4000"), QStringLiteral("O’NEIL"));
+    addMember(t.db, QStringLiteral("50%1"), QStringLiteral("李_明"));
+    const QuerySource source = MemberMatchesSource(t.db, MatchKind(kind), value);
+    QCOMPARE(column(t.db, source, QStringLiteral("卡号")), cards);
+    // Found by id, the stored value comes with the member, exactly.
+    if (MatchKind(kind) == MatchKind::UserID && !cards.isEmpty()) {
+        QSqlQuery q = t.db.exec(source.sql, source.binds);
+        QVERIFY(q.next());
+        QCOMPARE(Money::fromVariant(q.value(QStringLiteral("储值金额"))),
+                 *Money::parse(QStringLiteral("88.5")));
+    }
 }
 
 void TestMemberRules::saleLinesShowReturnsPositive()
