@@ -47,12 +47,17 @@ bool MemberAccount::exists()
     return m_db.exec(QStringLiteral("SELECT 1 FROM User_Info WHERE User_ID = ?"), {m_id}).next();
 }
 
-double MemberAccount::number(const char *column)
+QVariant MemberAccount::stored(const char *column)
 {
     QSqlQuery q = m_db.exec(Select(column), {m_id});
     if (!q.next())
         throw DbError(QStringLiteral("会员（序号%1）已不存在。").arg(m_id));
-    return q.value(0).toDouble();
+    return q.value(0);
+}
+
+double MemberAccount::number(const char *column)
+{
+    return stored(column).toDouble();
 }
 
 qint64 MemberAccount::ledgerRow()
@@ -137,7 +142,7 @@ void MemberAccount::setRecord(const QString &record)
 
 Money MemberAccount::balance()
 {
-    return Money::fromDouble(number("User_ChuZhi"));
+    return Money::fromVariant(stored("User_ChuZhi"));
 }
 
 double MemberAccount::points()

@@ -101,6 +101,8 @@ public:
 private:
     friend class CountUses; // the count-card balances write their uses here
 
+    // The stored value of a column of the member's row, as the database gives it.
+    QVariant stored(const char *column);
     double number(const char *column);
     // Adds to a number column; `ledger` is its name in the ledger (FPoints...).
     AccountChange<double> add(const char *column, const char *ledger, double amount);

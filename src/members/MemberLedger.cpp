@@ -52,10 +52,10 @@ void CheckMembers(Database &db, LedgerCheck &check)
 {
     QStringList sums, pairs, differs;
     for (const MemberColumn &c : MemberColumns) {
-        sums << QStringLiteral("TOTAL(%1Change) AS %1").arg(QLatin1String(c.ledger));
-        pairs << QStringLiteral("u.%1, IFNULL(l.%2, 0)")
+        sums << QStringLiteral("COALESCE(SUM(%1Change), 0) AS %1").arg(QLatin1String(c.ledger));
+        pairs << QStringLiteral("u.%1, COALESCE(l.%2, 0)")
                      .arg(QLatin1String(c.stored), QLatin1String(c.ledger));
-        differs << QStringLiteral("ABS(u.%1 - IFNULL(l.%2, 0)) >= ?")
+        differs << QStringLiteral("ABS(u.%1 - COALESCE(l.%2, 0)) >= ?")
                        .arg(QLatin1String(c.stored), QLatin1String(c.ledger));
     }
     const QString sql =
@@ -117,11 +117,11 @@ void CheckBalances(Database &db, LedgerCheck &check)
     };
     QSqlQuery differ = db.exec(
         QStringLiteral("SELECT b.FUserID, u.User_Card, u.User_Name, b.FServiceID, s.FServiceName, "
-                       "b.FEnabledCount, IFNULL(l.uses, 0) FROM %1 b "
+                       "b.FEnabledCount, COALESCE(l.uses, 0) FROM %1 b "
                        "JOIN User_Info u ON u.User_ID = b.FUserID "
                        "LEFT JOIN %2 l ON l.FUserID = b.FUserID AND l.FServiceID = b.FServiceID "
                        "LEFT JOIN TblServiceInfo s ON s.FID = b.FServiceID "
-                       "WHERE b.FEnabledCount <> IFNULL(l.uses, 0)")
+                       "WHERE b.FEnabledCount <> COALESCE(l.uses, 0)")
             .arg(balances, LedgerUses));
     add(differ, false);
     QSqlQuery orphans = db.exec(
@@ -195,7 +195,7 @@ QuerySource MemberLedgerSource(qint64 memberId)
                        "l.FMaker AS 操作员, l.FMoneyChange AS 储值变动, l.FMoneyAfter AS 储值余额, "
                        "l.FPointsChange AS 积分变动, l.FPointsAfter AS 积分余额, "
                        "l.FSpendingChange AS 消费变动, l.FSpendingAfter AS 累计消费, "
-                       "CASE WHEN l.FServiceID = 0 THEN '' ELSE IFNULL(s.FServiceName, '') END "
+                       "CASE WHEN l.FServiceID = 0 THEN '' ELSE COALESCE(s.FServiceName, '') END "
                        "AS 计次项目, "
                        "CASE WHEN l.FServiceID = 0 THEN NULL ELSE l.FUsesChange END AS 次数变动, "
                        "CASE WHEN l.FServiceID = 0 THEN NULL ELSE l.FUsesAfter END AS 剩余次数, "

@@ -178,13 +178,17 @@ void TCreateCard::FormShow()
     edt_ConfirmPwd->setEnabled(passwords);
     UserOther->clear();
     Guarded(m_ctx.prompter, [&] {
-        FillComboBox(UserSex, m_ctx.db, {QStringLiteral("SELECT SexName FROM User_Sex"), {}});
+        FillComboBox(UserSex, m_ctx.db,
+                     {QStringLiteral("SELECT SexName FROM User_Sex ORDER BY SexID"), {}});
         UserSex->setCurrentIndex(UserSex->count() > 0 ? 0 : -1);
-        FillComboBox(UserYear, m_ctx.db, {QStringLiteral("SELECT YearName FROM Date_Year"), {}});
+        FillComboBox(UserYear, m_ctx.db,
+                     {QStringLiteral("SELECT YearName FROM Date_Year ORDER BY YearID"), {}});
         UserYear->setCurrentIndex(UserYear->count() > 20 ? 20 : UserYear->count() - 1);
-        FillComboBox(UserMonth, m_ctx.db, {QStringLiteral("SELECT MonthName FROM Date_Month"), {}});
+        FillComboBox(UserMonth, m_ctx.db,
+                     {QStringLiteral("SELECT MonthName FROM Date_Month ORDER BY MonthID"), {}});
         UserMonth->setCurrentIndex(UserMonth->count() > 0 ? 0 : -1);
-        FillComboBox(UserDay, m_ctx.db, {QStringLiteral("SELECT DayName FROM Date_Day"), {}});
+        FillComboBox(UserDay, m_ctx.db,
+                     {QStringLiteral("SELECT DayName FROM Date_Day ORDER BY DayID"), {}});
         UserDay->setCurrentIndex(UserDay->count() > 0 ? 0 : -1);
     });
     Label5->setText(AppInfo::MemberFieldCaption1 + QStringLiteral("："));

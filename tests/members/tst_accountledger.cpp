@@ -242,8 +242,9 @@ QList<double> Account(Fixture &f)
 QList<double> LedgerSums(Fixture &f)
 {
     QSqlQuery q = f.t.db.exec(
-        QStringLiteral("SELECT TOTAL(FMoneyChange), TOTAL(FPointsChange), TOTAL(FSpendingChange), "
-                       "TOTAL(FCountMoneyChange), (SELECT CASE WHEN COUNT(*) = 0 THEN -1 ELSE "
+        QStringLiteral("SELECT COALESCE(SUM(FMoneyChange), 0), COALESCE(SUM(FPointsChange), 0), "
+                       "COALESCE(SUM(FSpendingChange), 0), COALESCE(SUM(FCountMoneyChange), 0), "
+                       "(SELECT CASE WHEN COUNT(*) = 0 THEN -1 ELSE "
                        "SUM(FUsesChange) END FROM TblMemberLedger WHERE FUserID = ? AND FServiceID "
                        "= ?) FROM TblMemberLedger WHERE FUserID = ?"),
         {f.shop.member, f.item, f.shop.member});

@@ -394,7 +394,7 @@ void TestCardReplacement::twoTillsAtOnce()
     std::array<QString, 2> errors;
     const auto till = [&](int i) {
         Database db(Database::UniqueName(QStringLiteral("till")));
-        db.open(t.file());
+        db.open(t.target());
         ++ready;
         while (ready.load() < 2)
             std::this_thread::yield();

@@ -1,3 +1,4 @@
+#include "data/TextRules.h"
 #include "members/MemberAccount.h"
 #include "support/FaultInjection.h"
 #include "support/TestDatabase.h"
@@ -75,18 +76,19 @@ void TestMemberAccount::changesReportBeforeAndAfter()
     QCOMPARE(t.value("SELECT COUNT(*) FROM TblMemberLedger WHERE FUserID = 1 AND FKind <> '期初'")
                  .toInt(),
              1);
-    const QStringList row =
-        FaultInjection::Snapshot(
-            t.db,
-            {QStringLiteral(
-                "SELECT FUserCard, FMaker, FKind, FRecord, FDate, FMoneyBefore, FMoneyChange, "
-                "FMoneyAfter, "
-                "FPointsBefore, FPointsChange, FPointsAfter, FSpendingChange, FSpendingAfter - "
-                "FSpendingBefore, FCountMoneyChange FROM TblMemberLedger WHERE FUserID = 1 ORDER "
-                "BY FID "
-                "DESC LIMIT 1")})
-            .first()
-            .split(QLatin1Char('|'));
+    QSqlQuery q = t.db.exec(QStringLiteral(
+        "SELECT FUserCard, FMaker, FKind, FRecord, FDate, FMoneyBefore, FMoneyChange, "
+        "FMoneyAfter, FPointsBefore, FPointsChange, FPointsAfter, FSpendingChange, "
+        "FSpendingAfter - FSpendingBefore, FCountMoneyChange FROM TblMemberLedger "
+        "WHERE FUserID = 1 ORDER BY FID DESC LIMIT 1"));
+    QVERIFY(q.next());
+    // The texts as stored, the numbers by value (the server's exact numbers
+    // keep the scale of their sums: 100.05 - 0.05 is "100.00").
+    QStringList row;
+    for (int i = 0; i < 5; ++i)
+        row << q.value(i).toString();
+    for (int i = 5; i < 14; ++i)
+        row << NumberText(q.value(i).toDouble());
     QCOMPARE(row, (QStringList{"1001", "admin", "充值", "R1", "2026-12-01 09:30:00", "500", "100",
                                "600", "120", "8.5", "128.5", "-4", "-4", "0"}));
 }
@@ -126,7 +128,7 @@ void TestMemberAccount::limitHoldsAgainstAnotherTill()
 {
     TestDatabase t(TestDatabase::Content::Demo);
     Database other(QStringLiteral("other-till"));
-    other.open(t.file());
+    other.open(t.target());
     // The other till spends 450 first; this till then may not take 100.
     QVERIFY(Account(other, Wang).debit(Yuan("450")));
     QVERIFY(!Account(t.db, Wang).debit(Yuan("100")));

@@ -1,5 +1,6 @@
 #include "countcards/CountConsumption.h"
 #include "countcards/CountTopUp.h"
+#include "data/TextRules.h"
 #include "members/MemberLedger.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
@@ -299,10 +300,12 @@ void TestMemberLedger::listNewestFirst()
     while (q.next()) {
         QVERIFY(q.value(0).toLongLong() < lastId);
         lastId = q.value(0).toLongLong();
-        rows << QStringList{q.value(2).toString(),  q.value(3).toString(),  q.value(4).toString(),
-                            q.value(5).toString(),  q.value(6).toString(),  q.value(11).toString(),
-                            q.value(12).toString(), q.value(13).toString(), q.value(14).toString()}
-                    .join('|');
+        // As the grid shows them: NULL blank (the server's NULL of an
+        // integer column reads as 0 with toString()).
+        QStringList cells;
+        for (int column : {2, 3, 4, 5, 6, 11, 12, 13, 14})
+            cells << ValueText(q.value(column));
+        rows << cells.join('|');
     }
     // The recharge, then the opening of the 洗车 balance (7 uses left),
     // then the member's opening row; rows without an item leave it blank.

@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/TextRules.h"
 #include "members/MemberFixture.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
@@ -32,6 +33,8 @@ private slots:
     void lookupFilters();
     void newestMemberFound_data();
     void newestMemberFound();
+    void matchesFound_data();
+    void matchesFound();
     void saleLinesShowReturnsPositive();
     void parseStoredDate_data();
     void parseStoredDate();
@@ -50,6 +53,17 @@ QStringList column(Database &db, const QuerySource &source, const QString &title
     QStringList out;
     while (q.next())
         out << q.value(title).toString();
+    return out;
+}
+
+// A column of numbers, each as the grids show a number (the server gives
+// its exact numbers with their scale: "25.0").
+QStringList numbers(Database &db, const QuerySource &source, const QString &title)
+{
+    QSqlQuery q = db.exec(source.sql, source.binds);
+    QStringList out;
+    while (q.next())
+        out << NumberText(q.value(title).toDouble());
     return out;
 }
 } // namespace
@@ -413,8 +427,9 @@ void TestMemberRules::lookupFilters()
     addMember(t.db, QStringLiteral("3123"), QStringLiteral("张建"));
     addMember(t.db, QStringLiteral("4000"), QStringLiteral("O’Neil"));
     addMember(t.db, QStringLiteral("50%1"), QStringLiteral("李_明"));
-    QCOMPARE(column(t.db, MemberLookupSource(t.db, LookupFilter(filter), text), QStringLiteral("卡号")),
-             cards);
+    QCOMPARE(
+        column(t.db, MemberLookupSource(t.db, LookupFilter(filter), text), QStringLiteral("卡号")),
+        cards);
 }
 
 void TestMemberRules::newestMemberFound_data()
@@ -451,6 +466,45 @@ void TestMemberRules::newestMemberFound()
     QCOMPARE(row ? row->name : QString(), name);
 }
 
+void TestMemberRules::matchesFound_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("cards"); // newest first
+    QTest::newRow("part of a name")
+        << int(MatchKind::UserName) << "建" << QStringList{"3123", "1200"};
+    QTest::newRow("letters in either case")
+        << int(MatchKind::UserName) << "neil" << QStringList{"4000"};
+    QTest::newRow("% is no wildcard") << int(MatchKind::UserName) << "%" << QStringList{};
+    QTest::newRow("_ is no wildcard") << int(MatchKind::UserName) << "_" << QStringList{"50%1"};
+    QTest::newRow("no such name") << int(MatchKind::UserName) << "赵" << QStringList{};
+    QTest::newRow("id with blanks") << int(MatchKind::UserID) << " 2 " << QStringList{"8812"};
+    QTest::newRow("id not a number") << int(MatchKind::UserID) << "1 OR 1=1" << QStringList{};
+    QTest::newRow("no such id") << int(MatchKind::UserID) << "99" << QStringList{};
+}
+
+void TestMemberRules::matchesFound()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QStringList, cards);
+    TestDatabase t;
+    addMember(t.db, QStringLiteral("1200"), QStringLiteral("王建国"));
+    addMember(t.db, QStringLiteral("8812"), QStringLiteral("李秀英"));
+    addMember(t.db, QStringLiteral("3123"), QStringLiteral("张建"));
+    addMember(t.db, QStringLiteral("4000"), QStringLiteral("O’NEIL"));
+    addMember(t.db, QStringLiteral("50%1"), QStringLiteral("李_明"));
+    const QuerySource source = MemberMatchesSource(t.db, MatchKind(kind), value);
+    QCOMPARE(column(t.db, source, QStringLiteral("卡号")), cards);
+    // Found by id, the stored value comes with the member, exactly.
+    if (MatchKind(kind) == MatchKind::UserID && !cards.isEmpty()) {
+        QSqlQuery q = t.db.exec(source.sql, source.binds);
+        QVERIFY(q.next());
+        QCOMPARE(Money::fromVariant(q.value(QStringLiteral("储值金额"))),
+                 *Money::parse(QStringLiteral("88.5")));
+    }
+}
+
 void TestMemberRules::saleLinesShowReturnsPositive()
 {
     TestDatabase t;
@@ -460,9 +514,10 @@ void TestMemberRules::saleLinesShowReturnsPositive()
         addSale(t.db, a, QStringLiteral("2024-03-02 10:00:00"), {{12.5, 2}, {8, -3}});
     QCOMPARE(column(t.db, MemberSalesSource(a), QStringLiteral("序号")),
              QStringList({QString::number(sale), QString::number(older)}));
-    QCOMPARE(column(t.db, SaleLinesSource(sale), QStringLiteral("总价格")),
+    QCOMPARE(numbers(t.db, SaleLinesSource(sale), QStringLiteral("总价格")),
              QStringList({"24", "25"}));
-    QCOMPARE(column(t.db, SaleLinesSource(sale), QStringLiteral("数量")), QStringList({"-3", "2"}));
+    QCOMPARE(numbers(t.db, SaleLinesSource(sale), QStringLiteral("数量")),
+             QStringList({"-3", "2"}));
     QCOMPARE(column(t.db, MemberSalesSource(0), QStringLiteral("序号")), QStringList());
     QCOMPARE(column(t.db, AllSaleLinesExportSource(), QStringLiteral("合计金额")).size(), 3);
 }

@@ -9,6 +9,12 @@ class DemoWithoutRedemptions : public TestDatabase
 public:
     DemoWithoutRedemptions() : TestDatabase(Content::Demo)
     {
+        // Numbered from 1 again: the file's sequence row goes, the server's
+        // identity restarts.
+        if (onServer()) {
+            db.exec(QStringLiteral("TRUNCATE User_Cash RESTART IDENTITY"));
+            return;
+        }
         db.exec(QStringLiteral("DELETE FROM User_Cash"));
         db.exec(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'User_Cash'"));
     }

@@ -429,7 +429,7 @@ void TestRecharge::twoConnectionsRechargeOneMember()
 {
     TestDatabase t(TestDatabase::Content::Demo);
     Database other(QStringLiteral("other-till"));
-    other.open(t.file());
+    other.open(t.target());
     const qint64 wang = MemberId(t, QStringLiteral("1001"));
 
     // Both tills show the same next bill number; the other till writes first.
@@ -450,7 +450,12 @@ void TestRecharge::twoConnectionsRechargeOneMember()
     // A till waiting for the other's write lock goes on once it is free.
     {
         Transaction held(other);
-        t.db.setBusyTimeout(50);
+        // The server's form of the busy timeout is the lock timeout of the
+        // connection (Database::setBusyTimeout sends the file's PRAGMA).
+        if (t.onServer())
+            t.db.exec(QStringLiteral("SET lock_timeout = 50"));
+        else
+            t.db.setBusyTimeout(50);
         QVERIFY_THROWS_EXCEPTION(DbError,
                                  Recharge(t.db).Run(Request(t, QStringLiteral("1001"), "1")));
         held.commit();
@@ -530,14 +535,18 @@ void TestRecharge::stores()
     const QuerySource s = ShownStores(dianMian);
     QSqlQuery q = t.db.exec(s.sql, s.binds);
     QStringList got;
+    QList<qint64> ids;
     while (q.next()) {
         got << q.value(0).toString();
-        QCOMPARE(q.value(1).toInt(),
-                 t.value(QStringLiteral("SELECT StoreID FROM SL_Store WHERE StoreName = ?"),
-                         {q.value(0)})
-                     .toInt());
+        ids << q.value(1).toLongLong();
     }
     QCOMPARE(got, names);
+    // Each name with its store's id (asked once the list is read: a server
+    // connection runs one statement at a time).
+    for (int i = 0; i < got.size(); ++i)
+        QCOMPARE(ids[i], t.value(QStringLiteral("SELECT StoreID FROM SL_Store WHERE StoreName = ?"),
+                                 {got[i]})
+                             .toLongLong());
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestRecharge)

@@ -7,21 +7,36 @@
 #include <QSet>
 #include <QtTest>
 
-// Two copies of the program recharging one member on one database file at
-// once, each as a process of its own (this executable started with --till).
+// Two copies of the program recharging one member on one database at once,
+// each as a process of its own (this executable started with --till): on
+// the file, or on the test server the same server database.
 
 namespace
 {
 
 constexpr int RechargesPerTill = 100;
 
+// How a till process is told its database: "file" and the path, or
+// "server" and the libpq string.
+QStringList TargetArguments(const DatabaseTarget &target)
+{
+    return target.isServer() ? QStringList{QStringLiteral("server"), target.connInfo}
+                             : QStringList{QStringLiteral("file"), target.file};
+}
+
+DatabaseTarget TargetArgument(const char *engine, const char *where)
+{
+    const QString w = QString::fromLocal8Bit(where);
+    return qstrcmp(engine, "server") == 0 ? DatabaseTarget::Server(w) : DatabaseTarget::File(w);
+}
+
 // One till: looks the card up and recharges it again and again, a
 // withdrawal now and then. Exit code 0: every recharge was written.
-int RunTill(const QString &file, const QString &card, const QString &amount)
+int RunTill(const DatabaseTarget &target, const QString &card, const QString &amount)
 {
     Database db(QStringLiteral("till"));
-    db.open(file);
     try {
+        db.open(target);
         for (int i = 0; i < RechargesPerTill; ++i) {
             const std::optional<Member> member = Recharge::FindCard(db, card);
             if (!member)
@@ -61,10 +76,13 @@ void TestRechargeTills::twoTillsRechargeOneMember()
     QProcess a, b;
     for (QProcess *p : {&a, &b})
         p->setProcessChannelMode(QProcess::ForwardedChannels);
+    const QStringList where = TargetArguments(t.target());
     a.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--till"), t.file(), QStringLiteral("1001"), QStringLiteral("10.01")});
+            QStringList{QStringLiteral("--till")} + where +
+                QStringList{QStringLiteral("1001"), QStringLiteral("10.01")});
     b.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--till"), t.file(), QStringLiteral("1001"), QStringLiteral("0.1")});
+            QStringList{QStringLiteral("--till")} + where +
+                QStringList{QStringLiteral("1001"), QStringLiteral("0.1")});
     QVERIFY(a.waitForFinished(120000));
     QVERIFY(b.waitForFinished(120000));
     QCOMPARE(a.exitCode(), 0);
@@ -118,9 +136,9 @@ void TestRechargeTills::twoTillsRechargeOneMember()
 static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--till") == 0)
-        return RunTill(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                       QString::fromLocal8Bit(argv[4]));
+    if (argc == 6 && qstrcmp(argv[1], "--till") == 0)
+        return RunTill(TargetArgument(argv[2], argv[3]), QString::fromLocal8Bit(argv[4]),
+                       QString::fromLocal8Bit(argv[5]));
     TestRechargeTills test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

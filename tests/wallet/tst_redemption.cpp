@@ -453,9 +453,11 @@ void TestRedemption::redemptionWritesRecordAndPoints()
     DemoWithoutRedemptions t;
     SetPoints(t.db, QStringLiteral("1001"), 101);
     const qint64 id = MemberId(t, QStringLiteral("1001"));
-    const int othersBefore =
-        t.value(QStringLiteral("SELECT TOTAL(User_Num) FROM User_Info WHERE User_ID <> ?"), {id})
-            .toInt();
+    const double othersBefore =
+        t.value(
+             QStringLiteral("SELECT COALESCE(SUM(User_Num), 0) FROM User_Info WHERE User_ID <> ?"),
+             {id})
+            .toDouble();
 
     RedemptionRequest request = Request(id, "50", 30, "20");
     request.entry.item = QStringLiteral("保温杯’");
@@ -488,10 +490,11 @@ void TestRedemption::redemptionWritesRecordAndPoints()
     QCOMPARE(Points(t, QStringLiteral("1001")), 71.0);
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Cash")).toInt(), 1);
     // Only this member's points changed.
-    QCOMPARE(
-        t.value(QStringLiteral("SELECT TOTAL(User_Num) FROM User_Info WHERE User_ID <> ?"), {id})
-            .toInt(),
-        othersBefore);
+    QCOMPARE(t.value(QStringLiteral(
+                         "SELECT COALESCE(SUM(User_Num), 0) FROM User_Info WHERE User_ID <> ?"),
+                     {id})
+                 .toDouble(),
+             othersBefore);
 
     // The threshold is not asked again: the member goes on redeeming.
     const RedemptionResult again = Redemption(t.db).Run(Request(id, "10.1", 3, "7.1"));
@@ -672,7 +675,7 @@ void TestRedemption::twoConnectionsNeverGoBelowZero()
     SetPoints(t.db, QStringLiteral("1001"), 101);
     const qint64 id = MemberId(t, QStringLiteral("1001"));
     Database other(QStringLiteral("other-window"));
-    other.open(t.file());
+    other.open(t.target());
 
     const RedemptionTexts typed{QStringLiteral("杯"), QStringLiteral("100"), QStringLiteral("80"),
                                 QStringLiteral("20"), QString()};

@@ -8,7 +8,8 @@
 #include <QtTest>
 
 // Two copies of the program redeeming the same member's points at once, each
-// a process of its own (this executable started with --window).
+// a process of its own (this executable started with --window) on the same
+// database: the file, or on the test server the same server database.
 
 namespace
 {
@@ -16,14 +17,28 @@ namespace
 constexpr int AttemptsPerWindow = 40;
 constexpr int PointsHeld = 50; // fewer than both windows together try to take
 
+// How a window process is told its database: "file" and the path, or
+// "server" and the libpq string.
+QStringList TargetArguments(const DatabaseTarget &target)
+{
+    return target.isServer() ? QStringList{QStringLiteral("server"), target.connInfo}
+                             : QStringList{QStringLiteral("file"), target.file};
+}
+
+DatabaseTarget TargetArgument(const char *engine, const char *where)
+{
+    const QString w = QString::fromLocal8Bit(where);
+    return qstrcmp(engine, "server") == 0 ? DatabaseTarget::Server(w) : DatabaseTarget::File(w);
+}
+
 // One window: redeems one point for a value of 1 again and again. Once the
 // points are gone every attempt must be refused with the points message.
 // Exit code 0: nothing went wrong.
-int RunWindow(const QString &file, const QString &card, const QString &admin)
+int RunWindow(const DatabaseTarget &target, const QString &card, const QString &admin)
 {
     Database db(QStringLiteral("window"));
     try {
-        db.open(file);
+        db.open(target);
         const qint64 member =
             db.scalar(QStringLiteral("SELECT User_ID FROM User_Info WHERE User_Card = ?"), {card})
                 .toLongLong();
@@ -72,8 +87,9 @@ void TestRedemptionTills::twoWindowsRedeemOneMember()
     for (QProcess *p : {&a, &b}) {
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--window"), t.file(), QStringLiteral("1001"),
-                  p == &a ? QStringLiteral("甲") : QStringLiteral("乙")});
+                 QStringList{QStringLiteral("--window")} + TargetArguments(t.target()) +
+                     QStringList{QStringLiteral("1001"),
+                                 p == &a ? QStringLiteral("甲") : QStringLiteral("乙")});
     }
     QVERIFY(a.waitForFinished(120000));
     QVERIFY(b.waitForFinished(120000));
@@ -107,9 +123,9 @@ void TestRedemptionTills::twoWindowsRedeemOneMember()
 static int RunTests(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--window") == 0)
-        return RunWindow(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
-                         QString::fromLocal8Bit(argv[4]));
+    if (argc == 6 && qstrcmp(argv[1], "--window") == 0)
+        return RunWindow(TargetArgument(argv[2], argv[3]), QString::fromLocal8Bit(argv[4]),
+                         QString::fromLocal8Bit(argv[5]));
     TestRedemptionTills test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
