@@ -17,5 +17,9 @@ QString NowText(const Database &db);
 // The "contains" comparison of LIKE as the file knows it: ASCII letters in
 // either case (ILIKE on the server's byte-sorted texts).
 QString Like(const Database &db);
+// The date-time text `stamp` ("yyyy-MM-dd HH:mm:ss", an SQL expression)
+// moved by `seconds` (an integer SQL expression, negative for earlier), as
+// the same kind of text. Days are 86,400 seconds: the texts have no zone.
+QString StampPlusSeconds(const Database &db, const QString &stamp, const QString &seconds);
 
 } // namespace Sql
