@@ -512,6 +512,15 @@ void TestSettingsStore::printerLoad()
     QFETCH(QVariantList, stored);
     QFETCH(QString, loaded);
     TestDatabase t;
+    if (t.onServer()) {
+        // The file's columns take any value; the server's integer columns
+        // only whole numbers of 32 bits.
+        for (int column : {0, 2, 4, 5, 6}) {
+            const QVariant v = stored.at(column);
+            if (v.typeId() != QMetaType::Int)
+                QSKIP("the server's integer columns hold no such value");
+        }
+    }
     t.db.exec("UPDATE DataSeting SET FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
               "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, FCashDrawer = ?",
               stored);
@@ -812,6 +821,8 @@ void TestSettingsStore::largeAmountLoad()
     QFETCH(QVariant, stored);
     QFETCH(QString, loaded);
     TestDatabase t;
+    if (t.onServer() && stored.typeId() == QMetaType::QString)
+        QSKIP("the server's numeric column holds no text");
     t.db.exec("UPDATE DataSeting SET FLargeAmount = ?", {stored});
     ShopSettings s;
     s.LargeAmount = *Money::parse("1"); // what a value out of range must not keep
