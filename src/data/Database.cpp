@@ -200,7 +200,12 @@ void Database::applyPragmas()
 
 void Database::setBusyTimeout(int milliseconds)
 {
-    exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
+    // On a server: how long a statement waits for a lock (the write lock
+    // of an operation, a row another till is changing).
+    if (isServer())
+        exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    else
+        exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(milliseconds));
 }
 
 void Database::close()
