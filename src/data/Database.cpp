@@ -205,6 +205,8 @@ void Database::applyPragmas()
 
 void Database::setBusyTimeout(int milliseconds)
 {
+    // On a server: how long a statement waits for a lock (the write lock
+    // of an operation, a row another till is changing).
     if (isServer())
         exec(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
     else

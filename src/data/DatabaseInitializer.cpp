@@ -3,7 +3,9 @@
 #include "countcards/CountConsumption.h"
 #include "countcards/CountRefund.h"
 #include "data/Database.h"
+#include "data/Money.h"
 #include "data/SchemaSteps.h"
+#include "data/SqlDialect.h"
 #include "data/TextRules.h"
 
 #include <QFile>
@@ -298,8 +300,11 @@ void addDemoData(Database &db, const QDateTime &now)
     int lastUser = -1;
     qint64 saleId = 0;
     for (const DemoLine &l : lines) {
-        const double salePrice = l.price * l.discount;
-        const double points = double(int(salePrice / 100.0 * 10));
+        // Amounts as Money holds them: the server keeps exact decimals, and
+        // 15.2 * 3 in double precision is not 45.6.
+        const Money salePrice = Money::fromDouble(l.price * l.discount);
+        const Money lineAmount = Money::fromDouble(salePrice.toDouble() * l.qty);
+        const double points = double(int(salePrice.toDouble() / 100.0 * 10));
         if (l.user != lastUser) {
             const QString at = StampText(now.addDays(-dayOffset).addSecs(-3600 * dayOffset));
             saleId = db.insert(QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, "
@@ -314,11 +319,11 @@ void addDemoData(Database &db, const QDateTime &now)
                                "DaoGouID, ProName, ProPrice, ProSalePrice, ProJiFen, ProShuliang) "
                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {saleId, l.user, l.brand, l.sort, l.daogou, QString::fromUtf8(l.name), l.price,
-                 salePrice, points, l.qty});
+                 salePrice.toVariant(), points, l.qty});
         db.exec(
             QStringLiteral("UPDATE S_Sale SET PriceAll = PriceAll + ?, JiFenAll = JiFenAll + ?, "
                            "FCashAll = FCashAll + ? WHERE SaleID = ?"),
-            {salePrice * l.qty, points * l.qty, salePrice * l.qty, saleId});
+            {lineAmount.toVariant(), points * l.qty, lineAmount.toVariant(), saleId});
     }
     // The first beer line came back.
     returnLines(db, QStringLiteral("SaleDetailID = (SELECT MIN(SaleDetailID) FROM S_SaleDetail "
@@ -383,6 +388,49 @@ void addDemoData(Database &db, const QDateTime &now)
     tx.commit();
 }
 
+namespace
+{
+
+// The text of `number` (an integer SQL expression from 0 to 10^digits - 1)
+// after `prefix`, written with `digits` digits, leading zeros included:
+// printf('H%05d', i) in the SQL of both engines.
+QString Padded(const char *prefix, const QString &number, int digits)
+{
+    qint64 power = 1;
+    for (int i = 0; i < digits; ++i)
+        power *= 10;
+    return QStringLiteral("'%1' || substr(CAST(%2 + (%3) AS text), 2)")
+        .arg(QLatin1String(prefix))
+        .arg(power)
+        .arg(number);
+}
+
+// The numbers 1 to `count` as the rows of n(i).
+QString Numbers(int count)
+{
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ")
+        .arg(count);
+}
+
+// A large member's card: 8 and seven digits.
+QString LargeCard(const QString &number)
+{
+    return Padded("8", number, 7);
+}
+
+// The count consumption's bill number of the date-time text `at`, as
+// CountConsumption::NextBillNo writes it: the year, the month and the day
+// without leading zeros, then `number`.
+QString CountBillNo(const QString &at, const QString &number)
+{
+    return QStringLiteral("substr(%1, 1, 4) || CAST(CAST(substr(%1, 6, 2) AS integer) AS text) || "
+                          "CAST(CAST(substr(%1, 9, 2) AS integer) AS text) || CAST(%2 AS text)")
+        .arg(at, number);
+}
+
+} // namespace
+
 // The large shop's count cards: 2,000 service items (one in fifty hidden);
 // members 8000001 to 8050000 hold two balances each (100,000). Each balance
 // was bought once (10 to 20 uses), used a day later (1 or 2 uses); every
@@ -392,52 +440,66 @@ void addDemoData(Database &db, const QDateTime &now)
 void addLargeCountCards(Database &db, const QDateTime &now)
 {
     const QString base = StampText(now);
-    db.exec(QStringLiteral(
-        "INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, FMemo) "
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-        "SELECT printf('J%04d', i), '服务项目' || i, CASE i % 50 WHEN 0 THEN 0 ELSE 1 END, '' "
-        "FROM n"));
+    const auto later = [&db](const QString &stamp, const QString &seconds) {
+        return Sql::StampPlusSeconds(db, stamp, seconds);
+    };
+    db.exec(QStringLiteral("INSERT INTO TblServiceInfo (FServiceCard, FServiceName, FShowed, "
+                           "FMemo) ") +
+            Numbers(2000) +
+            QStringLiteral("SELECT %1, '服务项目' || CAST(i AS text), "
+                           "CASE i % 50 WHEN 0 THEN 0 ELSE 1 END, '' FROM n")
+                .arg(Padded("J", QStringLiteral("i"), 4)));
     // One row per balance i: member, item, first purchase c1, first use u1,
-    // the day bought (t), and whether it was bought again.
-    db.exec(QStringLiteral(
-                "CREATE TEMP TABLE large_balance AS "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-                "SELECT i, u.User_ID AS member, "
-                "(SELECT MIN(FID) FROM TblServiceInfo WHERE FServiceCard = 'J0001') - 1 + "
-                "1 + ((i - 1) * 37) % 2000 AS item, 10 + i % 11 AS c1, 1 + i % 2 AS u1, "
-                "i % 2 = 0 AS again, datetime(?, '-' || (4 + i % 700) || ' days', "
-                "'+' || (i % 600) || ' minutes') AS t "
-                "FROM n JOIN User_Info u ON u.User_Card = printf('8%07d', 1 + (i - 1) / 2)"),
+    // the day bought (t), and whether it was bought again (1 or 0).
+    // The temporary tables that take values are made first and filled
+    // after: the server takes no values in a statement that makes a table.
+    db.exec(QStringLiteral("CREATE TEMP TABLE large_balance (i integer, member integer, "
+                           "item integer, c1 integer, u1 integer, again integer, t text)"));
+    db.exec(QStringLiteral("INSERT INTO large_balance (i, member, item, c1, u1, again, t) ") +
+                Numbers(100000) +
+                QStringLiteral(
+                    "SELECT i, u.User_ID AS member, "
+                    "(SELECT MIN(FID) FROM TblServiceInfo WHERE FServiceCard = 'J0001') - 1 + "
+                    "1 + ((i - 1) * 37) % 2000 AS item, 10 + i % 11 AS c1, 1 + i % 2 AS u1, "
+                    "CASE WHEN i % 2 = 0 THEN 1 ELSE 0 END AS again, %1 AS t "
+                    "FROM n JOIN User_Info u ON u.User_Card = %2")
+                    .arg(later(QStringLiteral("?"),
+                               QStringLiteral("(i % 600) * 60 - (4 + i % 700) * 86400")),
+                         LargeCard(QStringLiteral("1 + (i - 1) / 2"))),
             {base});
     db.exec(QStringLiteral(
-        "INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, FAdminID, FDaoGouID, "
-        "FStoreID, FPayMoney, FScore, FBeforeCount, FEnabledCount, FDate, FMemo) "
-        "SELECT member, item, c1 + again * 5, 1 + i % 2, 1 + i % 3, 1 + i % 2, c1 * 20.0, c1, 0, "
-        "c1 + again * 5 - u1 - again, "
-        "CASE again WHEN 1 THEN date(t, '+2 days') ELSE t END, '' FROM large_balance ORDER BY i"));
+                "INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, FAdminID, FDaoGouID, "
+                "FStoreID, FPayMoney, FScore, FBeforeCount, FEnabledCount, FDate, FMemo) "
+                "SELECT member, item, c1 + again * 5, 1 + i % 2, 1 + i % 3, 1 + i % 2, c1 * 20.0, "
+                "c1, 0, c1 + again * 5 - u1 - again, "
+                "CASE again WHEN 1 THEN substr(%1, 1, 10) ELSE t END, '' FROM large_balance "
+                "ORDER BY i")
+                .arg(later(QStringLiteral("t"), QStringLiteral("2 * 86400"))));
     db.exec(QStringLiteral(
-        "INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, FAdminID, FDaoGouID, "
-        "FStoreID, FPayMoney, FScore, FBeforeCount, FAfterCount, FDate, FMemo) "
-        "SELECT member, item, c, 1 + i % 2, 1 + i % 3, 1 + i % 2, c * 20.0, c, b, b + c, at, '' "
-        "FROM (SELECT i, member, item, c1 AS c, 0 AS b, t AS at FROM large_balance "
-        "UNION ALL SELECT i, member, item, 5, c1 - u1, datetime(t, '+2 days') FROM large_balance "
-        "WHERE again) ORDER BY at, i"));
-    db.exec(QStringLiteral(
-        "CREATE TEMP TABLE large_use AS "
-        "SELECT row_number() OVER (ORDER BY at, i) AS k, * FROM "
-        "(SELECT i, member, item, u1 AS u, datetime(t, '+1 days') AS at FROM large_balance "
-        "UNION ALL SELECT i, member, item, 1, datetime(t, '+3 days') FROM large_balance "
-        "WHERE again)"));
+                "INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, FCount, FAdminID, "
+                "FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, FAfterCount, FDate, FMemo) "
+                "SELECT member, item, c, 1 + i % 2, 1 + i % 3, 1 + i % 2, c * 20.0, c, b, b + c, "
+                "at, '' FROM (SELECT i, member, item, c1 AS c, 0 AS b, t AS at FROM large_balance "
+                "UNION ALL SELECT i, member, item, 5, c1 - u1, %1 FROM large_balance "
+                "WHERE again = 1) bought ORDER BY at, i")
+                .arg(later(QStringLiteral("t"), QStringLiteral("2 * 86400"))));
+    db.exec(QStringLiteral("CREATE TEMP TABLE large_use AS "
+                           "SELECT row_number() OVER (ORDER BY at, i) AS k, used.* FROM "
+                           "(SELECT i, member, item, u1 AS u, %1 AS at FROM large_balance "
+                           "UNION ALL SELECT i, member, item, 1, %2 FROM large_balance "
+                           "WHERE again = 1) used")
+                .arg(later(QStringLiteral("t"), QStringLiteral("86400")),
+                     later(QStringLiteral("t"), QStringLiteral("3 * 86400"))));
     const qint64 onFile =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblCardCountSale"), {}, 0).toLongLong();
     for (const char *table : {"TblCardCountSaleHistory", "TblCardCountSale"}) {
         db.exec(
             QStringLiteral("INSERT INTO %1 (FBillNo, FUserID, FServiceID, FCount, FDaoGouID, "
                            "FStoreID, FAdminID, FDate, FMemo) "
-                           "SELECT strftime('%Y', at) || CAST(strftime('%m', at) AS INTEGER) || "
-                           "CAST(strftime('%d', at) AS INTEGER) || (? + k), member, item, u, "
-                           "1 + i % 3, 1 + i % 2, 1 + i % 2, at, '' FROM large_use ORDER BY k")
-                .arg(QLatin1String(table)),
+                           "SELECT %2, member, item, u, 1 + i % 3, 1 + i % 2, 1 + i % 2, at, "
+                           "'' FROM large_use ORDER BY k")
+                .arg(QLatin1String(table),
+                     CountBillNo(QStringLiteral("at"), QStringLiteral("CAST(? AS integer) + k"))),
             {onFile});
     }
     db.exec(QStringLiteral("UPDATE User_Info SET User_MoneyAll = User_MoneyAll + p.paid, "
@@ -448,18 +510,22 @@ void addLargeCountCards(Database &db, const QDateTime &now)
     // One consumption in a hundred was given back an hour later, as the
     // count refund writes it: a negative line, the record down to 0, the
     // uses back on the balance and a refund record with the bill number.
-    db.exec(QStringLiteral(
-                "CREATE TEMP TABLE large_refund AS "
-                "SELECT s.FID AS record, h.FBillNo AS bill, h.FUserID AS member, "
-                "h.FServiceID AS item, h.FCount AS uses, datetime(h.FDate, '+1 hours') AS at, "
-                "1 + u.i % 3 AS daogou, 1 + u.i % 2 AS store "
-                "FROM large_use u JOIN TblCardCountSaleHistory h ON h.FBillNo = "
-                "strftime('%Y', u.at) || CAST(strftime('%m', u.at) AS INTEGER) || "
-                "CAST(strftime('%d', u.at) AS INTEGER) || (? + u.k) AND h.FUserID = u.member "
-                "AND h.FServiceID = u.item AND h.FDate = u.at "
-                "JOIN TblCardCountSale s ON s.FBillNo = h.FBillNo AND s.FUserID = h.FUserID "
-                "AND s.FServiceID = h.FServiceID AND s.FDate = h.FDate WHERE u.k % 100 = 0"),
-            {onFile});
+    db.exec(QStringLiteral("CREATE TEMP TABLE large_refund (record integer, bill text, "
+                           "member integer, item integer, uses integer, at text, "
+                           "daogou integer, store integer)"));
+    db.exec(
+        QStringLiteral("INSERT INTO large_refund (record, bill, member, item, uses, at, daogou, "
+                       "store) "
+                       "SELECT s.FID AS record, h.FBillNo AS bill, h.FUserID AS member, "
+                       "h.FServiceID AS item, h.FCount AS uses, %1 AS at, "
+                       "1 + u.i % 3 AS daogou, 1 + u.i % 2 AS store "
+                       "FROM large_use u JOIN TblCardCountSaleHistory h ON h.FBillNo = %2 "
+                       "AND h.FUserID = u.member AND h.FServiceID = u.item AND h.FDate = u.at "
+                       "JOIN TblCardCountSale s ON s.FBillNo = h.FBillNo AND s.FUserID = h.FUserID "
+                       "AND s.FServiceID = h.FServiceID AND s.FDate = h.FDate WHERE u.k % 100 = 0")
+            .arg(later(QStringLiteral("h.FDate"), QStringLiteral("3600")),
+                 CountBillNo(QStringLiteral("u.at"), QStringLiteral("CAST(? AS integer) + u.k"))),
+        {onFile});
     db.exec(QStringLiteral(
         "INSERT INTO TblCardCountSaleHistory (FBillNo, FUserID, FServiceID, FCount, FDaoGouID, "
         "FStoreID, FDate, FAdminID, FScore, FMemo) "
@@ -488,39 +554,45 @@ void addLargeInventory(Database &db)
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(Pro_HuoID), 0) FROM Pro_Huo"));
     const QVariant kuanBefore =
         db.scalar(QStringLiteral("SELECT COALESCE(MAX(Pro_KuanID), 0) FROM Pro_Kuan"));
-    db.exec(QStringLiteral(
-        "INSERT INTO Pro_Huo (Pro_HuoCard, Pro_HuoName, Pro_SordID, Pro_BrankID, Pro_ShouJia, "
-        "Pro_Other) "
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-        "SELECT printf('H%05d', i), CASE i % 8 WHEN 0 THEN '纯棉T恤' WHEN 1 THEN '休闲裤' "
-        "WHEN 2 THEN '连衣裙' WHEN 3 THEN '运动鞋' WHEN 4 THEN '羊毛衫' WHEN 5 THEN '牛仔裤' "
-        "WHEN 6 THEN '衬衫' ELSE '保温杯' END || i, CASE i % 8 WHEN 7 THEN 6 ELSE 5 END, 4, "
-        "19.0 + (i % 40) * 5, "
-        "CASE i % 10 WHEN 0 THEN '新品' ELSE '' END FROM n"));
+    db.exec(
+        QStringLiteral("INSERT INTO Pro_Huo (Pro_HuoCard, Pro_HuoName, Pro_SordID, "
+                       "Pro_BrankID, Pro_ShouJia, Pro_Other) ") +
+        Numbers(2000) +
+        QStringLiteral(
+            "SELECT %1, CASE i % 8 WHEN 0 THEN '纯棉T恤' WHEN 1 THEN '休闲裤' "
+            "WHEN 2 THEN '连衣裙' WHEN 3 THEN '运动鞋' WHEN 4 THEN '羊毛衫' WHEN 5 THEN '牛仔裤' "
+            "WHEN 6 THEN '衬衫' ELSE '保温杯' END || CAST(i AS text), "
+            "CASE i % 8 WHEN 7 THEN 6 ELSE 5 END, 4, 19.0 + (i % 40) * 5, "
+            "CASE i % 10 WHEN 0 THEN '新品' ELSE '' END FROM n")
+            .arg(Padded("H", QStringLiteral("i"), 5)));
     // Two styles of each new article, five barcodes (colour and size) of
     // each new style, numbered in order.
     db.exec(QStringLiteral(
                 "INSERT INTO Pro_Kuan (Pro_HuoID, Pro_KuanCard, Pro_KuanXing) "
-                "SELECT huo, printf('K%05d', k), CASE s WHEN 1 THEN '常规款' ELSE '修身款' END "
+                "SELECT huo, %1, CASE s WHEN 1 THEN '常规款' ELSE '修身款' END "
                 "FROM (SELECT h.Pro_HuoID AS huo, s.s, "
                 "row_number() OVER (ORDER BY h.Pro_HuoID, s.s) AS k FROM Pro_Huo h, "
-                "(SELECT 1 AS s UNION ALL SELECT 2) s WHERE h.Pro_HuoID > ?) ORDER BY k"),
+                "(SELECT 1 AS s UNION ALL SELECT 2) s WHERE h.Pro_HuoID > CAST(? AS integer)) "
+                "styles ORDER BY k")
+                .arg(Padded("K", QStringLiteral("k"), 5)),
             {huoBefore});
     // Each barcode: received 20 to 50, sold 0 to 6, the rest in stock, the
     // amounts at the article's retail price.
-    db.exec(QStringLiteral(
-                "INSERT INTO Pro_Tiao (Pro_KuanID, Pro_TiaoTiaoMa, Pro_TiaoColorID, "
-                "Pro_TiaoSizeID, Pro_TiaoAllJinNum, Pro_TiaoAllSaleNum, Pro_TiaoAllCunNum, "
-                "Pro_TiaoAllSaleJinE, Pro_TiaoAllCunJinE) "
-                "SELECT kuan, printf('693%010d', t), 1 + j % 3, 1 + j / 3, jin, sold, jin - sold, "
-                "sold * price, (jin - sold) * price "
-                "FROM (SELECT kuan, j, t, price, 20 + t % 31 AS jin, t % 7 AS sold "
-                "FROM (SELECT k.Pro_KuanID AS kuan, j.j, h.Pro_ShouJia AS price, "
-                "row_number() OVER (ORDER BY k.Pro_KuanID, j.j) AS t "
-                "FROM Pro_Kuan k JOIN Pro_Huo h ON h.Pro_HuoID = k.Pro_HuoID, "
-                "(SELECT 0 AS j UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 "
-                "UNION ALL SELECT 4) j WHERE k.Pro_KuanID > ?)) ORDER BY t"),
-            {kuanBefore});
+    db.exec(
+        QStringLiteral("INSERT INTO Pro_Tiao (Pro_KuanID, Pro_TiaoTiaoMa, Pro_TiaoColorID, "
+                       "Pro_TiaoSizeID, Pro_TiaoAllJinNum, Pro_TiaoAllSaleNum, Pro_TiaoAllCunNum, "
+                       "Pro_TiaoAllSaleJinE, Pro_TiaoAllCunJinE) "
+                       "SELECT kuan, %1, 1 + j % 3, 1 + j / 3, jin, sold, jin - sold, "
+                       "sold * price, (jin - sold) * price "
+                       "FROM (SELECT kuan, j, t, price, 20 + t % 31 AS jin, t % 7 AS sold "
+                       "FROM (SELECT k.Pro_KuanID AS kuan, j.j, h.Pro_ShouJia AS price, "
+                       "row_number() OVER (ORDER BY k.Pro_KuanID, j.j) AS t "
+                       "FROM Pro_Kuan k JOIN Pro_Huo h ON h.Pro_HuoID = k.Pro_HuoID, "
+                       "(SELECT 0 AS j UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 "
+                       "UNION ALL SELECT 4) j WHERE k.Pro_KuanID > CAST(? AS integer)) numbered) "
+                       "barcodes ORDER BY t")
+            .arg(Padded("693", QStringLiteral("t"), 10)),
+        {kuanBefore});
     db.exec(QStringLiteral(
                 "UPDATE Pro_Kuan SET Pro_KuanAllJinNum = s.jin, Pro_KuanAllSaleNum = s.sold, "
                 "Pro_KuanAllTuiNum = s.back, Pro_KuanAllCunNum = s.stock, "
@@ -529,8 +601,9 @@ void addLargeInventory(Database &db)
                 "SUM(Pro_TiaoAllJinNum) AS jin, SUM(Pro_TiaoAllSaleNum) AS sold, "
                 "SUM(Pro_TiaoAllTuiNum) AS back, SUM(Pro_TiaoAllCunNum) AS stock, "
                 "SUM(Pro_TiaoAllSaleJinE) AS soldAmount, SUM(Pro_TiaoAllTuiJinE) AS backAmount, "
-                "SUM(Pro_TiaoAllCunJinE) AS stockAmount FROM Pro_Tiao WHERE Pro_KuanID > ? "
-                "GROUP BY Pro_KuanID) s WHERE Pro_Kuan.Pro_KuanID = s.id"),
+                "SUM(Pro_TiaoAllCunJinE) AS stockAmount FROM Pro_Tiao "
+                "WHERE Pro_KuanID > CAST(? AS integer) GROUP BY Pro_KuanID) s "
+                "WHERE Pro_Kuan.Pro_KuanID = s.id"),
             {kuanBefore});
     db.exec(QStringLiteral(
                 "UPDATE Pro_Huo SET Pro_AllJinNum = s.jin, Pro_AllSaleNum = s.sold, "
@@ -540,7 +613,7 @@ void addLargeInventory(Database &db)
                 "SUM(Pro_KuanAllSaleNum) AS sold, SUM(Pro_KuanAllTuiNum) AS back, "
                 "SUM(Pro_KuanAllCunNum) AS stock, SUM(Pro_KuanAllSaleJinE) AS soldAmount, "
                 "SUM(Pro_KuanAllTuiJinE) AS backAmount, SUM(Pro_KuanAllCunJinE) AS stockAmount "
-                "FROM Pro_Kuan WHERE Pro_HuoID > ? GROUP BY Pro_HuoID) s "
+                "FROM Pro_Kuan WHERE Pro_HuoID > CAST(? AS integer) GROUP BY Pro_HuoID) s "
                 "WHERE Pro_Huo.Pro_HuoID = s.id"),
             {huoBefore});
     tx.commit();
@@ -550,32 +623,37 @@ void addLargeData(Database &db, const QDateTime &now)
 {
     Transaction tx(db);
     const QString base = StampText(now);
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO User_Info (User_Card, User_Name, User_Sex, User_Brithday, User_Mobi, "
-            "User_Date, User_Xiaofei, User_ChuZhi, User_Num, User_InputDate) "
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-            "SELECT printf('8%07d', i), '会员' || i, CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, "
-            "(1950 + i % 50) || '-' || (1 + i % 12) || '-' || (1 + i % 28), "
-            "printf('139%08d', i), date(?, '+2 years'), 'y', (i % 500) * 1.0, i % 1000, "
-            "datetime(?, '-' || (i % 700) || ' days') FROM n"),
-        {base, base});
-    db.exec(QStringLiteral(
-        "INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2PinYing, Pro2JinJia, Pro2ShouJia, "
-        "Pro2PifaJia, Pro2SortID, Pro2BrandID, Pro2DanweiID, Pro2Show) "
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-        "SELECT printf('69%011d', i), '商品' || i, 'SP' || i, (i % 90) + 1.0, (i % 90) * 2 + 2.0, "
-        "(i % 90) * 2 + 1.5, 1 + i % 4, 1 + i % 3, 1 + i % 5, 1 FROM n"));
+    const auto ago = [&db](const QString &seconds) {
+        return Sql::StampPlusSeconds(db, QStringLiteral("?"), QStringLiteral("-(%1)").arg(seconds));
+    };
+    db.exec(QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Sex, User_Brithday, "
+                           "User_Mobi, User_Date, User_Xiaofei, User_ChuZhi, User_Num, "
+                           "User_InputDate) ") +
+                Numbers(100000) +
+                QStringLiteral("SELECT %1, '会员' || CAST(i AS text), "
+                               "CASE i % 2 WHEN 0 THEN '男' ELSE '女' END, "
+                               "CAST(1950 + i % 50 AS text) || '-' || CAST(1 + i % 12 AS text) || "
+                               "'-' || CAST(1 + i % 28 AS text), %2, CAST(? AS text), 'y', "
+                               "(i % 500) * 1.0, i % 1000, %3 FROM n")
+                    .arg(LargeCard(QStringLiteral("i")), Padded("139", QStringLiteral("i"), 8),
+                         ago(QStringLiteral("(i % 700) * 86400"))),
+            {now.date().addYears(2).toString(QStringLiteral("yyyy-MM-dd")), base});
+    db.exec(QStringLiteral("INSERT INTO Pro2 (Pro2Card, Pro2Name, Pro2PinYing, Pro2JinJia, "
+                           "Pro2ShouJia, Pro2PifaJia, Pro2SortID, Pro2BrandID, Pro2DanweiID, "
+                           "Pro2Show) ") +
+            Numbers(20000) +
+            QStringLiteral("SELECT %1, '商品' || CAST(i AS text), 'SP' || CAST(i AS text), "
+                           "(i % 90) + 1.0, (i % 90) * 2 + 2.0, (i % 90) * 2 + 1.5, 1 + i % 4, "
+                           "1 + i % 3, 1 + i % 5, 1 FROM n")
+                .arg(Padded("69", QStringLiteral("i"), 11)));
     // 200,000 sales of five lines each.
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, SaleDate, "
-            "SaleInputDate, FCashAll, FCardAll) "
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-            "SELECT 1 + (i * 7919) % 100000, 1, 1, 50.0, 5, "
-            "datetime(?, '-' || (i % 730) || ' days'), datetime(?, '-' || (i % 730) || ' days'), "
-            "50.0, 0 FROM n"),
-        {base, base});
+    db.exec(QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                           "SaleDate, SaleInputDate, FCashAll, FCardAll) ") +
+                Numbers(200000) +
+                QStringLiteral("SELECT 1 + (i * 7919) % 100000, 1, 1, 50.0, 5, %1, %1, 50.0, 0 "
+                               "FROM n")
+                    .arg(ago(QStringLiteral("(i % 730) * 86400"))),
+            {base, base});
     // The large shop's sales by both shops and both operators, a quarter to
     // each pair, so that the statistics of one shop and one operator narrow.
     db.exec(QStringLiteral("UPDATE S_Sale SET StoreID = 1 + SaleID % 2, "
@@ -584,41 +662,43 @@ void addLargeData(Database &db, const QDateTime &now)
     db.exec(QStringLiteral(
         "INSERT INTO S_SaleDetail (SaleID, UserID, BrandID, ProSortID, DaoGouID, ProName, "
         "ProPrice, ProSalePrice, ProJiFen, ProShuliang) "
-        "SELECT s.SaleID, s.UserID, 1 + k.k % 3, 1 + k.k % 4, 1, '商品' || (1 + (s.SaleID * 5 + "
-        "k.k) % 20000), 10.0, 10.0, 1, 1 FROM S_Sale s, "
-        "(SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
-        "SELECT 4) k ORDER BY s.SaleID, k.k"));
+        "SELECT s.SaleID, s.UserID, 1 + k.k % 3, 1 + k.k % 4, 1, "
+        "'商品' || CAST(1 + (s.SaleID * 5 + k.k) % 20000 AS text), 10.0, 10.0, 1, 1 "
+        "FROM S_Sale s, (SELECT 0 AS k UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL "
+        "SELECT 3 UNION ALL SELECT 4) k ORDER BY s.SaleID, k.k"));
     // One line in a hundred sales came back.
     returnLines(db, QStringLiteral("SaleDetailID % 500 = 0"));
     // Recharges: one for every large member with a balance, numbered by the
     // bill-number rule (date + records on file + 1), oldest first.
     const qint64 rechargesOnFile =
         db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblAddMoney"), {}, 0).toLongLong();
-    db.exec(QStringLiteral(
-                "INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, FAddMoney, FBeforeMoney, "
-                "FAfterMoney, FDate, FMaker, FAdminID) "
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000), "
-                "r AS (SELECT i, row_number() OVER (ORDER BY i) AS k, "
-                "datetime(?, '-730 days', '+' || (i * 630) || ' seconds') AS at "
-                "FROM n WHERE i % 500 <> 0) "
-                "SELECT strftime('%Y%m%d', r.at) || (? + r.k), u.User_ID, 1 + r.i % 2, "
-                "(r.i % 500) * 1.0, 0, (r.i % 500) * 1.0, r.at, "
-                "CASE r.i % 3 WHEN 0 THEN '收银员' ELSE 'admin' END, "
-                "CASE r.i % 3 WHEN 0 THEN 2 ELSE 1 END "
-                "FROM r JOIN User_Info u ON u.User_Card = printf('8%07d', r.i) ORDER BY r.i"),
+    db.exec(QStringLiteral("INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, FAddMoney, "
+                           "FBeforeMoney, FAfterMoney, FDate, FMaker, FAdminID) ") +
+                Numbers(100000) +
+                QStringLiteral(", r AS (SELECT i, row_number() OVER (ORDER BY i) AS k, %1 AS at "
+                               "FROM n WHERE i % 500 <> 0) "
+                               "SELECT replace(substr(r.at, 1, 10), '-', '') || "
+                               "CAST(CAST(? AS integer) + r.k AS text), u.User_ID, 1 + r.i % 2, "
+                               "(r.i % 500) * 1.0, 0, (r.i % 500) * 1.0, r.at, "
+                               "CASE r.i % 3 WHEN 0 THEN '收银员' ELSE 'admin' END, "
+                               "CASE r.i % 3 WHEN 0 THEN 2 ELSE 1 END "
+                               "FROM r JOIN User_Info u ON u.User_Card = %2 ORDER BY r.i")
+                    .arg(ago(QStringLiteral("730 * 86400 - i * 630")),
+                         LargeCard(QStringLiteral("r.i"))),
             {base, rechargesOnFile});
     // 50,000 points redemptions, oldest first.
-    db.exec(
-        QStringLiteral(
-            "INSERT INTO User_Cash (UserID, UserCard, UserName, CashProName, CashProPrice, "
-            "CashNumOld, CashNum, CashNumNew, CashAddMoney, CashAdmin, CashDate, CashOther) "
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
-            "SELECT u.User_ID, u.User_Card, u.User_Name, '礼品' || (1 + i % 40), "
-            "(10 + i % 90) + (i % 50) * 1.0, 200.0 + i % 800, 10 + i % 90, "
-            "200.0 + i % 800 - (10 + i % 90), (i % 50) * 1.0, 'admin', "
-            "datetime(?, '-' || ((50000 - i) * 20) || ' minutes'), "
-            "'' FROM n JOIN User_Info u ON u.User_Card = printf('8%07d', 1 + (i * 7919) % 100000)"),
-        {base});
+    db.exec(QStringLiteral("INSERT INTO User_Cash (UserID, UserCard, UserName, CashProName, "
+                           "CashProPrice, CashNumOld, CashNum, CashNumNew, CashAddMoney, "
+                           "CashAdmin, CashDate, CashOther) ") +
+                Numbers(50000) +
+                QStringLiteral("SELECT u.User_ID, u.User_Card, u.User_Name, "
+                               "'礼品' || CAST(1 + i % 40 AS text), "
+                               "(10 + i % 90) + (i % 50) * 1.0, 200.0 + i % 800, 10 + i % 90, "
+                               "200.0 + i % 800 - (10 + i % 90), (i % 50) * 1.0, 'admin', %1, "
+                               "'' FROM n JOIN User_Info u ON u.User_Card = %2")
+                    .arg(ago(QStringLiteral("(50000 - i) * 1200")),
+                         LargeCard(QStringLiteral("1 + (i * 7919) % 100000"))),
+            {base});
     addLargeCountCards(db, now);
     addLargeInventory(db);
     SchemaSteps::OpenLedger(db);

@@ -21,8 +21,11 @@ QString identifier(const QString &name)
 int GetObjID(Database &db, const QString &table, const QString &nameColumn, const QString &value,
              const QString &idColumn)
 {
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY rowid LIMIT 1")
-                            .arg(identifier(idColumn), identifier(table), identifier(nameColumn));
+    // The id column is the table's key: the first row of a name is the
+    // oldest, on the file (where the key is the rowid) and on a server alike.
+    const QString id = identifier(idColumn);
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
+                            .arg(id, identifier(table), identifier(nameColumn));
     return db.scalar(sql, {value}, 0).toInt();
 }
 

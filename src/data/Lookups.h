@@ -8,8 +8,9 @@
 
 class Database;
 
-// Id-by-name lookups: the id of the first row whose name column equals the
-// value, or 0 when none does. Table and column names must be plain
+// Id-by-name lookups: the id of the first row (the smallest id: the id
+// column is the table's key) whose name column equals the value, or 0 when
+// none does. Table and column names must be plain
 // identifiers of our schema; the value is always bound.
 int GetObjID(Database &db, const QString &table, const QString &nameColumn, const QString &value,
              const QString &idColumn);

@@ -86,8 +86,12 @@ std::optional<QByteArray> ServerText(const QVariant &value)
     const QByteArray code(state ? state : "");
     if (code == "55P03" || code == "40001" || code == "40P01")
         throw DbError(DbError::BusyMessage());
-    const QString text =
+    QString text =
         QString::fromUtf8(result ? PQresultErrorMessage(result) : PQerrorMessage(conn)).trimmed();
+    // A result that is no error and no rows (an empty statement) says
+    // nothing of itself: its status does.
+    if (text.isEmpty() && result)
+        text = QString::fromUtf8(PQresStatus(PQresultStatus(result)));
     if (code.startsWith("08") || code.startsWith("57P") || PQstatus(conn) != CONNECTION_OK)
         throw DbError(DbError::ServerLostMessage() + QLatin1Char('\n') + text);
     throw DbError(text);
@@ -292,7 +296,10 @@ int RowReader::read(RowColumns &rows, int count)
 void RowReader::StartOnServer(ReadConnection &connection, const QuerySource &source)
 {
     const QVariant handle = QSqlDatabase::database(connection.name(), false).driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // Qt names the handle's type by the typedef or by the struct behind it
+    // (Qt 6.4: "pg_conn*").
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         throw DbError(QStringLiteral("数据库连接不是 PostgreSQL 连接"));
     pg_conn *conn = *static_cast<PGconn *const *>(handle.constData());
     const QByteArray sql = NumberedPlaceholders(source.sql).toUtf8();

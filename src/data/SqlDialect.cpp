@@ -27,4 +27,13 @@ QString Total(const Database &db, const QString &expression)
                          : QStringLiteral("TOTAL(%1)").arg(expression);
 }
 
+QString StampPlusSeconds(const Database &db, const QString &stamp, const QString &seconds)
+{
+    if (db.isServer())
+        return QStringLiteral("to_char(CAST(%1 AS timestamp) + (%2) * interval '1 second', "
+                              "'YYYY-MM-DD HH24:MI:SS')")
+            .arg(stamp, seconds);
+    return QStringLiteral("datetime(%1, (%2) || ' seconds')").arg(stamp, seconds);
+}
+
 } // namespace Sql

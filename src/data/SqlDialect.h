@@ -22,5 +22,9 @@ QString Like(const Database &db);
 // would overflow); on the server COALESCE(SUM(), 0), whose sums of whole
 // numbers and of numeric are exact.
 QString Total(const Database &db, const QString &expression);
+// The date-time text `stamp` ("yyyy-MM-dd HH:mm:ss", an SQL expression)
+// moved by `seconds` (an integer SQL expression, negative for earlier), as
+// the same kind of text. Days are 86,400 seconds: the texts have no zone.
+QString StampPlusSeconds(const Database &db, const QString &stamp, const QString &seconds);
 
 } // namespace Sql

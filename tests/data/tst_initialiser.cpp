@@ -26,17 +26,33 @@ namespace
 // The rows a select gives.
 int RowCount(Database &db, const QuerySource &source)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(source.sql), source.binds)
+    return db
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) counted").arg(source.sql), source.binds)
         .toInt();
 }
 
-// What the planner does with `sql`, one step a line.
+// What the planner does with `sql`, one step a line. On a server: the
+// plan of the statement prepared as the program prepares it, run with the
+// values (the server explains no statement with values bound).
 QString Plan(Database &db, const QString &sql, const QVariantList &binds = {})
 {
-    QSqlQuery plan = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
     QString detail;
+    if (!db.isServer()) {
+        QSqlQuery plan = db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds);
+        while (plan.next())
+            detail += plan.value(3).toString() + QLatin1Char('\n');
+        return detail;
+    }
+    db.exec(QStringLiteral("PREPARE plan_looked_at AS ") + NumberedPlaceholders(sql));
+    QStringList values;
+    for (const QVariant &v : binds)
+        values << QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QLatin1String("''")) +
+                      QLatin1Char('\'');
+    QSqlQuery plan = db.exec(
+        QStringLiteral("EXPLAIN EXECUTE plan_looked_at(%1)").arg(values.join(QLatin1Char(','))));
     while (plan.next())
-        detail += plan.value(3).toString() + QLatin1Char('\n');
+        detail += plan.value(0).toString() + QLatin1Char('\n');
+    db.exec(QStringLiteral("DEALLOCATE plan_looked_at"));
     return detail;
 }
 
@@ -247,12 +263,16 @@ void TestInitialiser::neitherCommandOverwrites()
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), QByteArray("kept"));
     }
-    // The host database is refused where the working database lies, too.
-    if (host) {
-        TestDatabase t;
+    // The host database is refused where the working database lies, too;
+    // on a server, the demo is refused in a database that has the schema.
+    TestDatabase t;
+    if (t.onServer() && !host)
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, DatabaseInitializer::createServer(t.target().connInfo, true, false));
+    if (!t.onServer() && host)
         QVERIFY_THROWS_EXCEPTION(DbError, DatabaseInitializer::createHostDemoFile(t.file()));
-        QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM admin")).toInt(), 1);
-    }
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM admin")).toInt(), 1);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt(), 0);
 }
 
 void TestInitialiser::demoSettingsNameTheHostFile()
@@ -297,14 +317,16 @@ void TestInitialiser::demoGoodsAndDishesKeepToTheirCategories()
                  .toInt(),
              t.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Pro2")).toInt());
     // The goods sold over the counter under categories and a brand of their own.
-    QCOMPARE(
-        t.db.scalar(QStringLiteral("SELECT group_concat(goods, ' ') FROM (SELECT h.Pro_HuoName "
-                                   "|| '/' || s.ProSortName || '/' || b.BrandName AS goods "
-                                   "FROM Pro_Huo h JOIN SL_ProSort s ON s.ProSortID = "
-                                   "h.Pro_SordID JOIN SL_Brand b ON b.BrandID = h.Pro_BrankID "
-                                   "ORDER BY h.Pro_HuoID)"))
-            .toString(),
-        QStringLiteral("纯棉T恤/服装/本店周边 厨师围裙/服装/本店周边 保温杯/日用品/本店周边"));
+    const QString joined = t.onServer() ? QStringLiteral("string_agg(goods, ' ' ORDER BY id)")
+                                        : QStringLiteral("group_concat(goods, ' ')");
+    QCOMPARE(t.db.scalar(QStringLiteral("SELECT %1 FROM (SELECT h.Pro_HuoID AS id, h.Pro_HuoName "
+                                        "|| '/' || s.ProSortName || '/' || b.BrandName AS goods "
+                                        "FROM Pro_Huo h JOIN SL_ProSort s ON s.ProSortID = "
+                                        "h.Pro_SordID JOIN SL_Brand b ON b.BrandID = h.Pro_BrankID "
+                                        "ORDER BY h.Pro_HuoID) g")
+                             .arg(joined))
+                 .toString(),
+             QStringLiteral("纯棉T恤/服装/本店周边 厨师围裙/服装/本店周边 保温杯/日用品/本店周边"));
     // The large shop's goods as well.
     QCOMPARE(m_large->db
                  .scalar(QStringLiteral("SELECT COUNT(*) FROM Pro_Huo h JOIN SL_ProSort s ON "
@@ -353,17 +375,18 @@ void TestInitialiser::largeInventoryCounts()
     // Every barcode reaches its article, category, brand, colour and size
     // through the joins of the mode-"2" search, which lists them all.
     const QuerySource all = GoodsQuerySource(QStringLiteral("2"));
-    QCOMPARE(RowCount(db, {QStringLiteral("SELECT * FROM (%1) WHERE 类名 IS NOT NULL AND 品牌 IS "
-                                          "NOT NULL AND 颜色 IS NOT NULL AND 尺码 IS NOT NULL")
-                               .arg(all.sql),
-                           {}}),
-             m_demoBarcodes + 20000);
+    QCOMPARE(
+        RowCount(db, {QStringLiteral("SELECT * FROM (%1) goods WHERE 类名 IS NOT NULL AND 品牌 IS "
+                                     "NOT NULL AND 颜色 IS NOT NULL AND 尺码 IS NOT NULL")
+                          .arg(all.sql),
+                      {}}),
+        m_demoBarcodes + 20000);
     // Each article has two styles of five barcodes, all with stock.
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT k.Pro_HuoID FROM Pro_Kuan k "
                                       "JOIN Pro_Tiao t ON t.Pro_KuanID = k.Pro_KuanID "
                                       "WHERE t.Pro_TiaoTiaoMa LIKE '693%' GROUP BY k.Pro_HuoID "
                                       "HAVING COUNT(DISTINCT k.Pro_KuanID) = 2 AND COUNT(*) = 10 "
-                                      "AND MIN(t.Pro_TiaoAllCunNum) > 0)"))
+                                      "AND MIN(t.Pro_TiaoAllCunNum) > 0) articles"))
                  .toInt(),
              2000);
     // The search narrows the large list by name, category and brand.
@@ -423,21 +446,26 @@ void TestInitialiser::largeInventoryLookupsUseIndexes_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("serverIndex");
     // The scan of a barcode on the retail sale screen, then its style and
     // article; the stock update of a sold line goes the same way.
     QTest::newRow("barcode") << "Select * From Pro_Tiao where Pro_TiaoTiaoMa = ?"
                              << "6930000012345"
+                             << "idx_tiao_code"
                              << "idx_tiao_code";
     QTest::newRow("style of the barcode") << "Select * From Pro_Kuan where Pro_KuanID = ?"
                                           << "4000"
-                                          << "INTEGER PRIMARY KEY";
+                                          << "INTEGER PRIMARY KEY"
+                                          << "pro_kuan_pkey";
     QTest::newRow("article of the style") << "Select * From Pro_Huo where Pro_HuoID = ?"
                                           << "2000"
-                                          << "INTEGER PRIMARY KEY";
+                                          << "INTEGER PRIMARY KEY"
+                                          << "pro_huo_pkey";
     QTest::newRow("barcode's article in one go")
         << "SELECT h.Pro_HuoID FROM Pro_Tiao t JOIN Pro_Kuan k ON k.Pro_KuanID = t.Pro_KuanID "
            "JOIN Pro_Huo h ON h.Pro_HuoID = k.Pro_HuoID WHERE t.Pro_TiaoTiaoMa = ?"
         << "6930000020000"
+        << "idx_tiao_code"
         << "idx_tiao_code";
 }
 
@@ -446,12 +474,17 @@ void TestInitialiser::largeInventoryLookupsUseIndexes()
     QFETCH(QString, sql);
     QFETCH(QString, value);
     QFETCH(QString, index);
+    QFETCH(QString, serverIndex);
     Database &db = m_large->db;
     const QString plan = Plan(db, sql, {value});
-    QVERIFY2(plan.contains(index), qPrintable(plan));
-    QVERIFY2(!plan.contains(QLatin1String("SCAN")), qPrintable(plan));
+    QVERIFY2(plan.contains(db.isServer() ? serverIndex : index), qPrintable(plan));
+    // No table read whole.
+    QVERIFY2(!plan.contains(db.isServer() ? QLatin1String("Seq Scan") : QLatin1String("SCAN")),
+             qPrintable(plan));
     // The row looked for is found, once.
-    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), {value}).toInt(), 1);
+    QCOMPARE(
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) counted").arg(sql), {value}).toInt(),
+        1);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestInitialiser)

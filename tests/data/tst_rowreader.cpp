@@ -16,8 +16,8 @@ namespace
 QuerySource Numbers(int rows)
 {
     return {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < ?) SELECT i AS 序号, 'row ' || i AS 名称, i / 4.0 AS 值 "
-                           "FROM n"),
+                           "WHERE i < ?) SELECT i AS 序号, 'row ' || CAST(i AS text) AS 名称, "
+                           "CAST(i AS double precision) / 4 AS 值 FROM n"),
             {rows}};
 }
 
@@ -66,16 +66,28 @@ private slots:
 void TestRowReader::valuesAreThoseOfQtSql_data()
 {
     QTest::addColumn<QString>("sql");
+    // The server's form (empty: the same): typed values; of a blob only its
+    // length or whether it is there (the tables have no blob columns), of a
+    // date-time value its day (the Qt driver writes it with a zone, the
+    // grids' reader as the file keeps it; the tables keep texts).
+    QTest::addColumn<QString>("serverSql");
     QTest::addColumn<QVariantList>("binds");
     QTest::addColumn<int>("rows");
 
     QTest::newRow("literals of every kind")
         << QStringLiteral("SELECT 1 AS a, -9007199254740993 AS b, 0.1 AS c, -2.5e300 AS d, "
                           "'会员 ''甲''' AS e, '' AS f, NULL AS g, x'00ff41' AS h")
+        << QStringLiteral("SELECT 1 AS a, -9007199254740993 AS b, 0.1 AS c, "
+                          "CAST(-2.5e300 AS double precision) AS d, '会员 ''甲''' AS e, '' AS f, "
+                          "NULL AS g, length(CAST('\\x00ff41' AS bytea)) AS h")
         << QVariantList{} << 1;
     QTest::newRow("bound values of every kind")
         << QStringLiteral("SELECT ? AS a, ? AS b, ? AS c, ? AS d, ? AS e, ? AS f, "
                           "typeof(?) AS g, ? AS h")
+        << QStringLiteral("SELECT CAST(? AS bigint) AS a, CAST(? AS double precision) AS b, "
+                          "CAST(? AS text) AS c, CAST(? AS text) AS d, CAST(? AS boolean) AS e, "
+                          "CAST(? AS bytea) IS NULL AS f, CAST(? AS text) IS NULL AS g, "
+                          "substr(CAST(? AS text), 1, 10) AS h")
         << QVariantList{qint64(1) << 40,
                         12.75,
                         QStringLiteral("张三%_\\'\""),
@@ -89,23 +101,29 @@ void TestRowReader::valuesAreThoseOfQtSql_data()
         << QStringLiteral("SELECT User_ID, User_Card, User_Name, User_Num, User_ChuZhi, "
                           "User_Date, CASE WHEN User_ID % 2 THEN User_Name ELSE User_ID END "
                           "FROM User_Info WHERE User_Name LIKE ? ORDER BY User_ID DESC")
+        << QStringLiteral(
+               "SELECT User_ID, User_Card, User_Name, User_Num, User_ChuZhi, "
+               "User_Date, CASE WHEN User_ID % 2 = 1 THEN User_Name ELSE "
+               "CAST(User_ID AS text) END AS mixed FROM User_Info WHERE User_Name LIKE ? "
+               "ORDER BY User_ID DESC")
         << QVariantList{QStringLiteral("%")} << -1;
 }
 
 void TestRowReader::valuesAreThoseOfQtSql()
 {
     QFETCH(QString, sql);
+    QFETCH(QString, serverSql);
     QFETCH(QVariantList, binds);
     QFETCH(int, rows);
     TestDatabase t(TestDatabase::Content::Demo);
-    const QuerySource source{sql, binds};
+    const QuerySource source{t.onServer() && !serverSql.isEmpty() ? serverSql : sql, binds};
     const QList<QVariantList> expected = ThroughQtSql(t.db, source);
     if (rows >= 0)
         QCOMPARE(expected.size(), rows);
     else
         QVERIFY(expected.size() > 5);
 
-    ReadConnection connection(t.file(), false);
+    ReadConnection connection(t.db);
     RowReader reader(connection, source);
     RowColumns read;
     QCOMPARE(reader.read(read), expected.size());
@@ -128,7 +146,7 @@ void TestRowReader::valuesAreThoseOfQtSql()
 void TestRowReader::pagesAddUpToTheWholeSelect()
 {
     TestDatabase t;
-    ReadConnection connection(t.file(), false);
+    ReadConnection connection(t.db);
     const QuerySource source = Numbers(1000);
 
     RowReader whole(connection, source);
@@ -157,7 +175,7 @@ void TestRowReader::pagesAddUpToTheWholeSelect()
     QCOMPARE(paged.read(pages, 10), 0);
 
     // An empty select reads nothing and ends.
-    RowReader none(connection, {QStringLiteral("SELECT 1 AS a WHERE 0"), {}});
+    RowReader none(connection, {QStringLiteral("SELECT 1 AS a WHERE 1 = 0"), {}});
     RowColumns empty;
     QCOMPARE(none.read(empty), 0);
     QVERIFY(none.atEnd());
@@ -183,7 +201,7 @@ void TestRowReader::badSelectsThrowAndReadNothing()
     QFETCH(QVariantList, binds);
     TestDatabase t(TestDatabase::Content::Demo);
     const QVariant members = t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info"));
-    ReadConnection connection(t.file(), false);
+    ReadConnection connection(t.db);
     bool thrown = false;
     try {
         RowReader reader(connection, {sql, binds});
@@ -200,12 +218,16 @@ void TestRowReader::badSelectsThrowAndReadNothing()
 void TestRowReader::aFailingRowKeepsTheRowsBefore()
 {
     TestDatabase t;
-    ReadConnection connection(t.file(), false);
-    // json() of a broken text fails while the select runs, at row 5.
+    ReadConnection connection(t.db);
+    // json() of a broken text (on the server: a division by zero) fails
+    // while the select runs, at row 5.
+    const QString failing =
+        t.onServer() ? QStringLiteral("1 / (i - i)") : QStringLiteral("json('{')");
     RowReader reader(connection,
                      {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
                                      "FROM n WHERE i < 9) SELECT i, CASE WHEN i < 5 THEN i "
-                                     "ELSE json('{') END FROM n"),
+                                     "ELSE %1 END FROM n")
+                          .arg(failing),
                       {}});
     RowColumns rows;
     QCOMPARE(reader.read(rows, 3), 3);
@@ -218,7 +240,7 @@ void TestRowReader::aFailingRowKeepsTheRowsBefore()
 void TestRowReader::aFinishedReaderLetsGoOfTheFile()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    ReadConnection connection(t.file(), false);
+    ReadConnection connection(t.db);
     const QuerySource count{QStringLiteral("SELECT COUNT(*) FROM User_Info"), {}};
     RowReader first(connection, count);
     RowColumns rows;
@@ -238,7 +260,7 @@ void TestRowReader::aFinishedReaderLetsGoOfTheFile()
 void TestRowReader::storageIsCompact()
 {
     TestDatabase t;
-    ReadConnection connection(t.file(), false);
+    ReadConnection connection(t.db);
     const int total = 100000;
     RowReader reader(connection, Numbers(total));
     RowColumns rows;

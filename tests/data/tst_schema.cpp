@@ -241,7 +241,15 @@ void TestSchema::seedRows()
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM SL_Zhekou WHERE ZhekouSelected = '1'"))
                  .toInt(),
              1);
-    QCOMPARE(t.value(QStringLiteral("PRAGMA user_version")).toInt(), SchemaSteps::Latest);
+    // The version: the file's user_version, the server's version table of one row.
+    if (t.onServer()) {
+        QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM SchemaVersion")).toInt(), 1);
+        QCOMPARE(t.value(QStringLiteral("SELECT version FROM SchemaVersion")).toInt(),
+                 SchemaSteps::Latest);
+    } else {
+        QCOMPARE(t.value(QStringLiteral("PRAGMA user_version")).toInt(), SchemaSteps::Latest);
+    }
+    QCOMPARE(SchemaSteps::Version(t.db), SchemaSteps::Latest);
 }
 
 void TestSchema::indexesServeLookups_data()
@@ -281,6 +289,38 @@ void TestSchema::indexesServeLookups()
     QFETCH(QString, sql);
     QFETCH(QString, index);
     TestDatabase t;
+    if (t.onServer()) {
+        // The server's planner weighs what the tables hold: members, sales
+        // and lines of a shop that has been open a while, with statistics.
+        t.db.exec(
+            QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_MoneyAll) SELECT "
+                           "CAST(100000 + i AS text), 'M' || CAST(i AS text), i % 997 FROM "
+                           "generate_series(1, 5000) i"));
+        t.db.exec(QStringLiteral("INSERT INTO S_Sale (UserID, SaleDate) SELECT i % 5000, "
+                                 "to_char(DATE '2023-01-01' + i / 20, 'YYYY-MM-DD') "
+                                 "FROM generate_series(1, 5000) i"));
+        t.db.exec(QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, FReturnFlag) "
+                                 "SELECT i / 5, i / 5 % 5000, CASE WHEN i % 50 = 0 THEN 1 "
+                                 "ELSE 0 END FROM generate_series(5, 20004) i"));
+        t.db.exec(QStringLiteral("ANALYZE"));
+        // The other tables are empty: a table read whole is made as dear
+        // as the planner allows.
+        t.db.exec(QStringLiteral("SET enable_seqscan = off"));
+        QSqlQuery plan = t.db.exec(QStringLiteral("EXPLAIN ") + sql);
+        QString detail;
+        while (plan.next())
+            detail += plan.value(0).toString() + QLatin1Char('\n');
+        t.db.exec(QStringLiteral("RESET enable_seqscan"));
+        // An index narrows the rows (the planner picks among the indexes
+        // that do by its statistics) or gives the order; no table is read
+        // whole, nothing is sorted.
+        QVERIFY2(detail.contains(QLatin1String("Index Cond")) ||
+                     (!index.isEmpty() && detail.contains(index)),
+                 qPrintable(detail));
+        QVERIFY2(!detail.contains(QLatin1String("Seq Scan")), qPrintable(detail));
+        QVERIFY2(!detail.contains(QLatin1String("Sort")), qPrintable(detail));
+        return;
+    }
     QSqlQuery plan = t.db.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
     QString detail;
     while (plan.next())

@@ -6,8 +6,10 @@
 #include "data/ShopSettings.h"
 #include "data/TextSearch.h"
 #include "members/MemberLedger.h"
+#include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -19,16 +21,56 @@ namespace
 
 const QDateTime Now(QDate(2024, 3, 5), QTime(9, 7, 2));
 
-// A demo database as version `version` of the program made it.
-QString MakeFile(const QTemporaryDir &dir, int version)
+// Where one test's database lives: a file in a folder of its own, or, when
+// the tests run on the test server, an empty database there, dropped at
+// the end.
+class Place
 {
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("BNA_Member.dll"));
+public:
+    Place()
+    {
+        if (!TestServer::Active()) {
+            target = DatabaseTarget::File(dir.filePath(QStringLiteral("BNA_Member.dll")));
+            return;
+        }
+        static int made = 0;
+        const QString name =
+            QStringLiteral("mps_steps_%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        Database admin(Database::UniqueName(QStringLiteral("steps-admin")));
+        admin.openForCreate(DatabaseTarget::Server(TestServer::ConnInfo()));
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                  "LC_COLLATE 'C.UTF-8' LC_CTYPE 'C.UTF-8'")
+                       .arg(name));
+        target = DatabaseTarget::Server(TestServer::ConnInfo(name));
+    }
+    ~Place()
+    {
+        if (target.isServer()) {
+            try {
+                TestServer::DropDatabase(target.connInfo);
+            } catch (const DbError &) {
+                // Left for the end of the run, when the test server goes.
+            }
+        }
+    }
+    Place(const Place &) = delete;
+    Place &operator=(const Place &) = delete;
+
+    QTemporaryDir dir;
+    DatabaseTarget target;
+};
+
+// A demo database as version `version` of the program made it.
+void MakeDatabase(const Place &place, int version)
+{
     Database db(QStringLiteral("maker"));
-    db.openForCreate(path);
+    db.openForCreate(place.target);
     SchemaSteps::CreateVersion(db, version);
     // Today's operations fill the demo; they write the account ledger, which
-    // older files do not have: it is there only while they run.
-    QFile ledger(QStringLiteral(":/data/schema_step6.sql"));
+    // older databases do not have: it is there only while they run.
+    QFile ledger(db.isServer() ? QStringLiteral(":/data/pg/schema_step6.sql")
+                               : QStringLiteral(":/data/schema_step6.sql"));
     const bool withoutLedger = version < 6;
     if (withoutLedger) {
         if (!ledger.open(QIODevice::ReadOnly))
@@ -41,17 +83,24 @@ QString MakeFile(const QTemporaryDir &dir, int version)
         db.exec(QStringLiteral("DROP TABLE TblCardReplace"));
     }
     db.close();
-    return path;
 }
 
-// Names of the schema's objects with their SQL, and the members: what a
-// refused or failed upgrade must leave exactly as it was.
+// The schema's objects with their definitions, the version and the members:
+// what a refused or failed upgrade must leave exactly as it was.
 QString Picture(Database &db)
 {
     QString out = QStringLiteral("version %1\n").arg(SchemaSteps::Version(db));
-    for (const QString &sql : {QStringLiteral("SELECT type, name, sql FROM sqlite_schema "
-                                              "ORDER BY name"),
-                               QStringLiteral("SELECT * FROM User_Info ORDER BY User_ID")}) {
+    const QString objects =
+        db.isServer()
+            ? QStringLiteral("SELECT c.relkind, c.relname, CASE c.relkind WHEN 'i' THEN "
+                             "pg_get_indexdef(c.oid) ELSE (SELECT string_agg(a.attname || ' ' || "
+                             "format_type(a.atttypid, a.atttypmod), ', ' ORDER BY a.attnum) FROM "
+                             "pg_attribute a WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT "
+                             "a.attisdropped) END FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                             "c.relnamespace WHERE n.nspname = current_schema() ORDER BY c.relname")
+            : QStringLiteral("SELECT type, name, sql FROM sqlite_schema ORDER BY name");
+    for (const QString &sql :
+         {objects, QStringLiteral("SELECT * FROM User_Info ORDER BY User_ID")}) {
         QSqlQuery q = db.exec(sql);
         while (q.next()) {
             for (int i = 0; i < 3; ++i)
@@ -64,14 +113,40 @@ QString Picture(Database &db)
 
 bool HasObject(Database &db, const QString &name)
 {
+    if (db.isServer())
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON "
+                                        "n.oid = c.relnamespace WHERE n.nspname = "
+                                        "current_schema() AND c.relname = lower(?)"),
+                         {name})
+                   .toInt() == 1;
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name = ?"), {name})
                .toInt() == 1;
 }
 
+// The columns of the settings row: name, type, NOT NULL and default, one a
+// line, as each engine describes them.
+QSqlQuery SettingsColumns(Database &db, const QString &where)
+{
+    if (db.isServer())
+        return db.exec(QStringLiteral("SELECT column_name, data_type, CASE is_nullable WHEN 'NO' "
+                                      "THEN 1 ELSE 0 END, column_default FROM "
+                                      "information_schema.columns WHERE table_schema = "
+                                      "current_schema() AND table_name = 'dataseting' AND (%1) "
+                                      "ORDER BY ordinal_position")
+                           .arg(where));
+    return db.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
+                                  "pragma_table_info('DataSeting') WHERE %1 ORDER BY cid")
+                       .arg(where));
+}
+
 bool HasColumn(Database &db, const QString &column)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('DataSeting') "
-                                    "WHERE name = ?"),
+    return db.scalar(db.isServer()
+                         ? QStringLiteral("SELECT COUNT(*) FROM information_schema.columns "
+                                          "WHERE table_schema = current_schema() AND "
+                                          "table_name = 'dataseting' AND column_name = lower(?)")
+                         : QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('DataSeting') "
+                                          "WHERE name = ?"),
                      {column})
                .toInt() == 1;
 }
@@ -80,9 +155,10 @@ bool HasColumn(Database &db, const QString &column)
 QStringList PrinterColumns(Database &db)
 {
     QStringList columns;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT name, type, \"notnull\", dflt_value FROM "
-                                         "pragma_table_info('DataSeting') WHERE name LIKE "
-                                         "'FPrinter%' OR name = 'FCashDrawer' ORDER BY cid"));
+    QSqlQuery q = SettingsColumns(
+        db, db.isServer()
+                ? QStringLiteral("column_name LIKE 'fprinter%' OR column_name = 'fcashdrawer'")
+                : QStringLiteral("name LIKE 'FPrinter%' OR name = 'FCashDrawer'"));
     while (q.next())
         columns << QStringLiteral("%1 %2 %3 %4")
                        .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -111,13 +187,19 @@ private slots:
 
 void TestSchemaSteps::olderFileIsUpgradedOnOpen()
 {
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, 1);
+    Place place;
+    MakeDatabase(place, 1);
     Database db(QStringLiteral("till"));
-    db.open(path);
+    db.open(place.target);
     QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
     QVERIFY(HasObject(db, QStringLiteral("idx_user_moneyall")));
-    QVERIFY(HasObject(db, QStringLiteral("User_Search")));
+    // The search index: the file's FTS5 table, the server's trigram indexes.
+    if (db.isServer()) {
+        QVERIFY(HasObject(db, QStringLiteral("idx_user_name_trgm")));
+        QVERIFY(HasObject(db, QStringLiteral("idx_user_card_trgm")));
+    } else {
+        QVERIFY(HasObject(db, QStringLiteral("User_Search")));
+    }
     // Step 3: the statistics' indexes.
     for (const char *index :
          {"idx_sale_stats", "idx_detail_stats", "idx_addmoney_stats", "idx_user_chuzhi"})
@@ -136,25 +218,27 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
         MembersContaining(db, QStringLiteral("SELECT User_Info.User_Name"), SearchedText::Name,
                           newest.right(2), SearchOrder::NewestFirst);
     QCOMPARE(db.scalar(s.sql, s.binds).toString(), newest);
-    const QuerySource all = MembersContaining(db, QStringLiteral("SELECT COUNT(*)"), SearchedText::Card,
-                                              QStringLiteral("0"), SearchOrder::NewestFirst);
-    QCOMPARE(db.scalar(all.sql, all.binds).toInt(),
+    const QuerySource all =
+        MembersContaining(db, QStringLiteral("SELECT User_Info.User_ID"), SearchedText::Card,
+                          QStringLiteral("0"), SearchOrder::NewestFirst);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1) found").arg(all.sql), all.binds)
+                 .toInt(),
              db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info WHERE User_Card LIKE '%0%'"))
                  .toInt());
     db.close();
 
     // Opening again runs nothing twice.
     Database again(QStringLiteral("again"));
-    again.open(path);
+    again.open(place.target);
     QCOMPARE(SchemaSteps::Version(again), SchemaSteps::Latest);
 }
 
 void TestSchemaSteps::olderFileOpensTheLedger()
 {
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, 5);
+    Place place;
+    MakeDatabase(place, 5);
     Database db(QStringLiteral("till"));
-    db.open(path);
+    db.open(place.target);
     // One opening row per member, carrying what the member has now.
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info u JOIN TblMemberLedger l "
                                       "ON l.FUserID = u.User_ID AND l.FServiceID = 0 AND "
@@ -190,18 +274,18 @@ void TestSchemaSteps::olderFileGetsTheBackupDefaults_data()
 void TestSchemaSteps::olderFileGetsTheBackupDefaults()
 {
     QFETCH(int, version);
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, version);
+    Place place;
+    MakeDatabase(place, version);
     {
         // The shop's own settings made before the step stay as they were.
         Database db(QStringLiteral("prepare"));
-        db.openForCreate(path);
+        db.openForCreate(place.target);
         QVERIFY(!HasColumn(db, QStringLiteral("FAutoBackup")));
         db.exec(QStringLiteral("UPDATE DataSeting SET CashSeting = 321"));
         db.close();
     }
     Database db(QStringLiteral("till"));
-    db.open(path);
+    db.open(place.target);
     QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
     // Step 5: the automatic backup, on, beside the database, seven kept.
     QSqlQuery q = db.exec(QStringLiteral(
@@ -240,25 +324,33 @@ void TestSchemaSteps::receiptPrinterColumns_data()
 void TestSchemaSteps::receiptPrinterColumns()
 {
     QFETCH(int, version);
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, version);
+    Place place;
+    MakeDatabase(place, version);
     {
         // The shop's own settings made before the step stay as they were.
         Database db(QStringLiteral("prepare"));
-        db.openForCreate(path);
+        db.openForCreate(place.target);
         QCOMPARE(HasColumn(db, QStringLiteral("FPrinterKind")), version == SchemaSteps::Latest);
         db.exec(QStringLiteral("UPDATE DataSeting SET PrintBig = 2, Biaoti = '百纳'"));
         db.close();
     }
     Database db(QStringLiteral("till"));
-    db.open(path);
+    db.open(place.target);
     QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
     // A file brought up to date has the columns a new file has.
-    QCOMPARE(PrinterColumns(db),
-             (QStringList{"FPrinterKind INTEGER 1 0", "FPrinterHost TEXT 1 ''",
-                          "FPrinterPort INTEGER 1 9100", "FPrinterDevice TEXT 1 '/dev/usb/lp0'",
-                          "FPrinterBaud INTEGER 1 9600", "FPrinterCut INTEGER 1 2",
-                          "FCashDrawer INTEGER 1 0"}));
+    if (db.isServer())
+        QCOMPARE(PrinterColumns(db),
+                 (QStringList{"fprinterkind integer 1 0", "fprinterhost text 1 ''::text",
+                              "fprinterport integer 1 9100",
+                              "fprinterdevice text 1 '/dev/usb/lp0'::text",
+                              "fprinterbaud integer 1 9600", "fprintercut integer 1 2",
+                              "fcashdrawer integer 1 0"}));
+    else
+        QCOMPARE(PrinterColumns(db),
+                 (QStringList{"FPrinterKind INTEGER 1 0", "FPrinterHost TEXT 1 ''",
+                              "FPrinterPort INTEGER 1 9100", "FPrinterDevice TEXT 1 '/dev/usb/lp0'",
+                              "FPrinterBaud INTEGER 1 9600", "FPrinterCut INTEGER 1 2",
+                              "FCashDrawer INTEGER 1 0"}));
     // The row made before the step has the defaults: the system's printing.
     QSqlQuery q = db.exec(QStringLiteral("SELECT FPrinterKind, FPrinterHost, FPrinterPort, "
                                          "FPrinterDevice, FPrinterBaud, FPrinterCut, FCashDrawer, "
@@ -295,26 +387,28 @@ void TestSchemaSteps::largeAmountColumn_data()
 void TestSchemaSteps::largeAmountColumn()
 {
     QFETCH(int, version);
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, version);
+    Place place;
+    MakeDatabase(place, version);
     {
         Database db(QStringLiteral("prepare"));
-        db.openForCreate(path);
+        db.openForCreate(place.target);
         QCOMPARE(HasColumn(db, QStringLiteral("FLargeAmount")), version >= 8);
         db.exec(QStringLiteral("UPDATE DataSeting SET CashSeting = 321"));
         db.close();
     }
     Database db(QStringLiteral("till"));
-    db.open(path);
+    db.open(place.target);
     QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
     // Step 8: the limit of the large amounts, 10,000.00 for the row made before.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT type, \"notnull\", dflt_value FROM "
-                                         "pragma_table_info('DataSeting') WHERE name = "
-                                         "'FLargeAmount'"));
+    QSqlQuery q = SettingsColumns(db, db.isServer() ? QStringLiteral("column_name = 'flargeamount'")
+                                                    : QStringLiteral("name = 'FLargeAmount'"));
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("REAL"));
-    QCOMPARE(q.value(1).toInt(), 1);
-    QCOMPARE(q.value(2).toString(), QStringLiteral("10000"));
+    // A real number on the file, an exact one on the server.
+    QCOMPARE(q.value(1).toString(),
+             db.isServer() ? QStringLiteral("numeric") : QStringLiteral("REAL"));
+    QCOMPARE(q.value(2).toInt(), 1);
+    QCOMPARE(q.value(3).toString(), QStringLiteral("10000"));
+    QVERIFY(!q.next());
     QCOMPARE(db.scalar(QStringLiteral("SELECT FLargeAmount FROM DataSeting")).toDouble(), 10000.0);
     ShopSettings s;
     s.LargeAmount = Money::fromUnits(1);
@@ -326,63 +420,93 @@ void TestSchemaSteps::largeAmountColumn()
 
 void TestSchemaSteps::aFailingStepLeavesTheFileAsItWas()
 {
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, 1);
+    Place place;
+    MakeDatabase(place, 1);
     QString before;
     {
         Database db(QStringLiteral("prepare"));
-        db.openForCreate(path);
-        // A table of the step's name already there: the step fails half-way,
-        // after its first indexes.
-        db.exec(QStringLiteral("CREATE TABLE Search_Pos (x)"));
+        db.openForCreate(place.target);
+        // A table of the step's name already there: the steps fail
+        // half-way, after step 2's first indexes (on the server, in step 6,
+        // after steps 2 to 5 and the ledger's table).
+        db.exec(db.isServer() ? QStringLiteral("CREATE TABLE TblCardReplace (x integer)")
+                              : QStringLiteral("CREATE TABLE Search_Pos (x)"));
         before = Picture(db);
         db.close();
     }
     Database db(QStringLiteral("till"));
-    QVERIFY_THROWS_EXCEPTION(DbError, db.open(path));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.open(place.target));
     QVERIFY(!db.isOpen());
     Database look(QStringLiteral("look"));
-    look.openForCreate(path);
+    look.openForCreate(place.target);
     QCOMPARE(Picture(look), before);
     QVERIFY(!HasObject(look, QStringLiteral("idx_user_moneyall")));
 }
 
 void TestSchemaSteps::newerFileIsRefusedUntouched()
 {
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, SchemaSteps::Latest);
+    Place place;
+    MakeDatabase(place, SchemaSteps::Latest);
     QString before;
     {
         Database db(QStringLiteral("prepare"));
-        db.openForCreate(path);
-        db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaSteps::Latest + 1));
+        db.openForCreate(place.target);
+        if (db.isServer())
+            db.exec(QStringLiteral("UPDATE SchemaVersion SET version = ?"),
+                    {SchemaSteps::Latest + 1});
+        else
+            db.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaSteps::Latest + 1));
         before = Picture(db);
         db.close();
     }
     Database db(QStringLiteral("till"));
     try {
-        db.open(path);
+        db.open(place.target);
         QFAIL("a newer database was opened");
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(QStringLiteral("比本程序新")), qPrintable(e.text()));
     }
     QVERIFY(!db.isOpen());
     Database look(QStringLiteral("look"));
-    look.openForCreate(path);
+    look.openForCreate(place.target);
     QCOMPARE(Picture(look), before);
 }
 
 void TestSchemaSteps::currentFileIsNotWritten()
 {
-    QTemporaryDir dir;
-    const QString path = MakeFile(dir, SchemaSteps::Latest);
+    Place place;
+    MakeDatabase(place, SchemaSteps::Latest);
+    if (place.target.isServer()) {
+        // Nothing was written by opening: the objects, the version and the
+        // members are as they were, and the version's row was not written
+        // again (its row version, xmin, is the one it had).
+        QString before;
+        QString row;
+        {
+            Database look(QStringLiteral("look"));
+            look.openForCreate(place.target);
+            before = Picture(look);
+            row = look.scalar(QStringLiteral("SELECT CAST(xmin AS text) FROM SchemaVersion"))
+                      .toString();
+        }
+        Database db(QStringLiteral("till"));
+        db.open(place.target);
+        QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+        QCOMPARE(Picture(db), before);
+        const QString xmin = QStringLiteral("SELECT CAST(xmin AS text) FROM SchemaVersion");
+        QCOMPARE(db.scalar(xmin).toString(), row);
+        db.exec(QStringLiteral("UPDATE SchemaVersion SET version = version"));
+        QVERIFY(db.scalar(xmin).toString() != row); // the check can see a write
+        return;
+    }
     Database db(QStringLiteral("till"));
-    db.open(path);
+    db.open(place.target);
     // Nothing was written by opening: the write-ahead log stays empty.
     QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
-    QCOMPARE(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    QCOMPARE(QFileInfo(place.target.file + QStringLiteral("-wal")).size(), 0);
     db.exec(QStringLiteral("UPDATE User_Info SET User_Num = User_Num + 1"));
-    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0); // the check can see a write
+    QVERIFY(QFileInfo(place.target.file + QStringLiteral("-wal")).size() >
+            0); // the check can see a write
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestSchemaSteps)

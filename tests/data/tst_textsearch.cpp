@@ -24,16 +24,17 @@ QList<qint64> Ids(Database &db, const QuerySource &source)
     return out;
 }
 
-// What the search must give: LIKE over every member.
+// What the search must give: LIKE over every member (on a server ILIKE,
+// which folds ASCII letters as the file's LIKE does).
 QList<qint64> ByLike(Database &db, SearchedText which, const QString &text, SearchOrder order)
 {
     const QString column = which == SearchedText::Name ? "User_Name" : "User_Card";
-    return Ids(
-        db,
-        {QStringLiteral("SELECT User_ID FROM User_Info WHERE %1 LIKE '%' || ? || '%'").arg(column) +
-             LikeEscape + QStringLiteral(" ORDER BY User_ID") +
-             (order == SearchOrder::NewestFirst ? " DESC" : ""),
-         {LikeEscaped(text)}});
+    const QString like = db.isServer() ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+    return Ids(db, {QStringLiteral("SELECT User_ID FROM User_Info WHERE %1 %2 '%' || ? || '%'")
+                            .arg(column, like) +
+                        LikeEscape + QStringLiteral(" ORDER BY User_ID") +
+                        (order == SearchOrder::NewestFirst ? " DESC" : ""),
+                    {LikeEscaped(text)}});
 }
 
 void AddMember(Database &db, const QString &card, const QString &name)
@@ -141,14 +142,18 @@ void TestTextSearch::findsWhatLikeFinds()
     // The texts above do find members: the comparison is not of empty lists.
     QVERIFY(matched > 20);
     // The index itself is sound after the changes (throws when it is not).
-    t.db.exec(QStringLiteral("INSERT INTO User_Search (User_Search) VALUES ('integrity-check')"));
+    // The server keeps its trigram indexes itself: there is no index table
+    // of the program's own to check.
+    if (!t.onServer())
+        t.db.exec(
+            QStringLiteral("INSERT INTO User_Search (User_Search) VALUES ('integrity-check')"));
 }
 
 void TestTextSearch::emptyTextFindsEveryMember()
 {
     TestDatabase t(TestDatabase::Content::Demo);
-    const QList<qint64> all = Ids(
-        t.db, MembersContaining(t.db, Select, SearchedText::Name, QString(), SearchOrder::NewestFirst));
+    const QList<qint64> all = Ids(t.db, MembersContaining(t.db, Select, SearchedText::Name,
+                                                          QString(), SearchOrder::NewestFirst));
     QCOMPARE(all.size(), t.value(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toInt());
     QVERIFY(all.size() > 1);
     QVERIFY(all.first() > all.last());
@@ -157,6 +162,36 @@ void TestTextSearch::emptyTextFindsEveryMember()
 void TestTextSearch::usesTheIndex()
 {
     TestDatabase t;
+    if (t.onServer()) {
+        // The trigram index can serve the search: with reading the table
+        // whole (or in the key's order) made as dear as the planner allows,
+        // it reads the index.
+        t.db.exec(QStringLiteral("SET enable_seqscan = off"));
+        t.db.exec(QStringLiteral("SET enable_indexscan = off"));
+        for (SearchedText which : {SearchedText::Name, SearchedText::Card}) {
+            for (const QString &text : {QStringLiteral("a"), QStringLiteral("张三丰"),
+                                        QStringLiteral("50%折扣"), QStringLiteral("O'B")}) {
+                const QuerySource s =
+                    MembersContaining(t.db, Select, which, text, SearchOrder::NewestFirst);
+                t.db.exec(QStringLiteral("PREPARE search_plan AS ") + NumberedPlaceholders(s.sql));
+                QSqlQuery plan = t.db.exec(
+                    QStringLiteral("EXPLAIN EXECUTE search_plan('%1')")
+                        .arg(s.binds.value(0).toString().replace(QLatin1Char('\''), "''")));
+                QString detail;
+                while (plan.next())
+                    detail += plan.value(0).toString() + QLatin1Char('\n');
+                t.db.exec(QStringLiteral("DEALLOCATE search_plan"));
+                const QString index =
+                    which == SearchedText::Name ? "idx_user_name_trgm" : "idx_user_card_trgm";
+                QVERIFY2(detail.contains(QStringLiteral("Bitmap Index Scan on ") + index),
+                         qPrintable(detail));
+                QVERIFY2(!detail.contains(QLatin1String("Seq Scan")), qPrintable(detail));
+            }
+        }
+        t.db.exec(QStringLiteral("RESET enable_seqscan"));
+        t.db.exec(QStringLiteral("RESET enable_indexscan"));
+        return;
+    }
     for (const QString &text : {QStringLiteral("a"), QStringLiteral("张三丰")}) {
         const QuerySource s =
             MembersContaining(t.db, Select, SearchedText::Card, text, SearchOrder::NewestFirst);

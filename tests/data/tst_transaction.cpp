@@ -3,6 +3,7 @@
 #include "support/TestRunner.h"
 
 #include <QtTest>
+#include <optional>
 
 // Two tills on one file: the write lock is taken when an operation begins,
 // and a till that waits too long is told so in Chinese with nothing written.
@@ -31,7 +32,7 @@ void TestTransaction::writeLockTakenAtBegin()
 {
     TestDatabase t;
     Database other(QStringLiteral("other-till"));
-    other.open(t.file());
+    other.open(t.target());
     other.setBusyTimeout(100);
 
     // An operation that reads first and writes later holds the lock from its
@@ -40,7 +41,14 @@ void TestTransaction::writeLockTakenAtBegin()
         Transaction tx(t.db);
         t.value(QStringLiteral("SELECT COUNT(*) FROM SL_Store"));
         try {
+            // On a server the write lock is the operations': the other
+            // till's write is an operation of its own.
+            std::optional<Transaction> otherOperation;
+            if (t.onServer())
+                otherOperation.emplace(other);
             other.exec(QStringLiteral("INSERT INTO SL_Store (StoreName) VALUES ('乙')"));
+            if (otherOperation)
+                otherOperation->commit();
             QFAIL("the other till wrote inside a running operation");
         } catch (const DbError &e) {
             QCOMPARE(e.text(), DbError::BusyMessage());
@@ -66,8 +74,11 @@ void TestTransaction::busyTillWritesNothing()
 {
     QFETCH(bool, inTransaction);
     TestDatabase t;
+    if (t.onServer() && !inTransaction)
+        QSKIP("on a server only operations take the write lock: a single statement outside "
+              "one waits for no other till");
     Database other(QStringLiteral("other-till"));
-    other.open(t.file());
+    other.open(t.target());
     t.db.setBusyTimeout(100);
 
     {
