@@ -324,6 +324,15 @@ QString Database::primaryKeyOf(const QString &table)
     return m_keys.insert(key, q.value(0).toString()).value();
 }
 
+qint64 Database::lastInsertedId(const QString &table, const QString &key)
+{
+    if (!isServer())
+        return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+    return scalar(QStringLiteral("SELECT currval(pg_get_serial_sequence(?, ?))"),
+                  {table.toLower(), key.toLower()})
+        .toLongLong();
+}
+
 int Database::update(const QString &sql, const QVariantList &binds)
 {
     QSqlQuery query = exec(sql, binds);

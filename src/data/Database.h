@@ -93,6 +93,11 @@ public:
     // Runs an INSERT INTO <table> and returns the new row's id (the
     // table's key on a server); 0 when it inserted no row (INSERT ... SELECT).
     qint64 insert(const QString &sql, const QVariantList &binds = {});
+    // The id of the row this connection inserted last into `table` (whose
+    // key column is `key`), for writes made by others than insert() (Qt's
+    // table models): last_insert_rowid() on a file, the key's identity
+    // sequence's current value for this session on a server.
+    qint64 lastInsertedId(const QString &table, const QString &key);
     // Runs a statement and returns the number of rows it changed.
     int update(const QString &sql, const QVariantList &binds = {});
     // Runs a script of statements separated by ';' (no parameters).

@@ -292,7 +292,8 @@ public:
             if (!m_model->submitAll())
                 throw DbError(m_model->lastError());
             if (inserting)
-                newId = m_ctx.db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+                newId =
+                    m_ctx.db.lastInsertedId(m_model->tableName(), QString::fromLatin1(m_def.key));
             transaction.commit();
         });
         m_busy = false;
