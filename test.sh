@@ -7,6 +7,7 @@
 # throwaway PostgreSQL server started here and stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$PWD
 server=1
 if [ "${1:-}" = "--sqlite-only" ]; then
   server=0
@@ -15,7 +16,7 @@ fi
 
 scripts/ensure-packages.sh cmake g++ clang mold make qt6-base-dev qt6-charts-dev libqt6sql6-sqlite libpq-dev postgresql postgresql-contrib libgl-dev fonts-wqy-microhei \
   qt6-translations-l10n libfreexl-dev pkg-config poppler-utils sqlite3 libsqlite3-dev xvfb xdotool x11-utils \
-  python3-xlrd libreoffice-calc-nogui postgresql postgresql-contrib
+  python3-xlrd libreoffice-calc-nogui
 
 build=${BUILD_DIR:-build}
 # The tests build with clang, whose precompiled headers load in a fraction of
@@ -35,7 +36,8 @@ cmake --build "$build" -j2
 export QT_QPA_PLATFORM=offscreen
 if [ "$server" = 1 ]; then
   pgdir=$(mktemp -d /tmp/memberpos-test-pg.XXXXXX)
-  trap 'scripts/test-server.sh stop "$pgdir"' EXIT
+  # Stopped from wherever the script is by then (it ends in the build folder).
+  trap '"$root"/scripts/test-server.sh stop "$pgdir"' EXIT
   MEMBERPOS_TEST_PG_SERVER=$(scripts/test-server.sh start "$pgdir")
   export MEMBERPOS_TEST_PG_SERVER
   cd "$build"

@@ -21,7 +21,7 @@ QString DbError::BusyMessage()
 DbError::DbError(const QSqlError &error)
     : DbError(IsBusy(error) ? BusyMessage()
               : IsConnectionLost(error)
-                  ? ServerLostMessage() + QLatin1Char('\n') + error.databaseText().trimmed()
+                  ? ServerLostMessage() // libpq's English detail tells a cashier nothing
                   : error.text())
 {
 }
@@ -131,9 +131,29 @@ QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo)
         const QSqlError error = db.lastError();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
+        // The server's reason (refused, wrong password, no such database)
+        // on one line, for whoever sets the till up.
         throw DbError(DbError::ServerLostMessage() + QLatin1Char('\n') +
-                      error.databaseText().trimmed() + error.driverText().trimmed());
+                      (error.databaseText().isEmpty() ? error.driverText() : error.databaseText())
+                          .simplified());
     }
+    SetUpServerSession(db);
+    return db;
+}
+
+namespace
+{
+
+PGconn *ServerHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+}
+
+} // namespace
+
+void SetUpServerSession(QSqlDatabase db)
+{
     // Every session speaks the same way: UTF-8, quotes doubled in texts
     // (what the driver writes), a lock not granted within the busy timeout
     // is the busy message, and the server's notices stay in its log.
@@ -142,7 +162,6 @@ QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo)
                                  "= on; SET client_min_messages = warning; SET lock_timeout = %1")
                       .arg(Database::BusyTimeoutMs),
                   {}, true);
-    return db;
 }
 
 void Database::connectServer(const QString &connInfo)
@@ -157,8 +176,7 @@ bool Database::connectionBroken() const
     if (!isServer())
         return false;
     const QSqlDatabase db = handle();
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    const PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+    const PGconn *conn = ServerHandle(db);
     return !db.isOpen() || !conn || PQstatus(conn) != CONNECTION_OK;
 }
 
@@ -416,6 +434,25 @@ ReadConnection::ReadConnection(const Database &db)
     Database::Run(conn, QStringLiteral("SET default_transaction_read_only = on"), {}, true);
 }
 
+bool ReadConnection::reconnectIfLost()
+{
+    if (!isServer())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    PGconn *conn = ServerHandle(db);
+    if (!conn || PQstatus(conn) == CONNECTION_OK)
+        return false;
+    // The same handle connects again: readers that still point at it find
+    // nothing pending rather than a freed connection.
+    PQreset(conn);
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw DbError(DbError::ServerLostMessage() + QLatin1Char('\n') +
+                      QString::fromUtf8(PQerrorMessage(conn)).simplified());
+    SetUpServerSession(db);
+    Database::Run(db, QStringLiteral("SET default_transaction_read_only = on"), {}, true);
+    return true;
+}
+
 ReadConnection::ReadConnection(const QString &path, bool readOnlyFile)
     : m_target(DatabaseTarget::File(path)), m_readOnlyFile(readOnlyFile)
 {
@@ -427,8 +464,7 @@ bool ReadConnection::reads(const Database &db) const
     if (db.isServer() != isServer())
         return false;
     if (isServer()) {
-        const QVariant h = QSqlDatabase::database(m_name, false).driver()->handle();
-        const PGconn *conn = h.isValid() ? *static_cast<PGconn *const *>(h.constData()) : nullptr;
+        const PGconn *conn = ServerHandle(QSqlDatabase::database(m_name, false));
         return conn && PQstatus(conn) == CONNECTION_OK && m_target.connInfo == db.target().connInfo;
     }
     return isServer() ? m_target.connInfo == db.target().connInfo

@@ -134,6 +134,9 @@ private:
 // connection of the program uses (exact numbers, the busy timeout). Throws
 // DbError with the server-lost message.
 QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo);
+// The session settings of every server connection, set again after a
+// connection was made anew.
+void SetUpServerSession(QSqlDatabase db);
 
 // `sql` with its positional ? parameters written as PostgreSQL's $1, $2, ...
 // (a ? inside a quoted text or name is left alone).
@@ -174,6 +177,11 @@ public:
     QSqlQuery prepare(const QString &sql, const QVariantList &binds = {});
     // Runs a prepared select. Throws DbError.
     static void run(QSqlQuery &query);
+    // On a server connection the server dropped (restarted, a network
+    // break since the last select): connects again and returns true, so a
+    // select that failed on it may be asked once more. Throws DbError when
+    // the server still cannot be reached.
+    bool reconnectIfLost();
 
 private:
     void openFile();

@@ -121,8 +121,14 @@ QuerySource ShownStores(const QString &dianMianId)
     const QString select = QStringLiteral("SELECT TRIM(StoreName), StoreID FROM SL_Store "
                                           "WHERE StoreShow = '1' ");
     const QString order = QStringLiteral("ORDER BY StoreID");
-    if (id != QLatin1String("0") && !id.isEmpty())
-        return {select + QStringLiteral("AND StoreID = ? ") + order, {id}};
+    if (id != QLatin1String("0") && !id.isEmpty()) {
+        // A store number that is not a number names no store (a server
+        // refuses to compare the text with the numbered column).
+        bool number = false;
+        const qint64 store = id.toLongLong(&number);
+        return {select + QStringLiteral("AND StoreID = ? ") + order,
+                {number ? QVariant(store) : QVariant(qint64(-1))}};
+    }
     return {select + order, {}};
 }
 

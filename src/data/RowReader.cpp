@@ -295,6 +295,20 @@ int RowReader::read(RowColumns &rows, int count)
 
 void RowReader::StartOnServer(ReadConnection &connection, const QuerySource &source)
 {
+    try {
+        SendToServer(connection, source);
+    } catch (const DbError &) {
+        // The first select on a connection the server dropped since the
+        // last one fails without a row read; it is asked once more on the
+        // connection made anew.
+        if (!connection.reconnectIfLost())
+            throw;
+        SendToServer(connection, source);
+    }
+}
+
+void RowReader::SendToServer(ReadConnection &connection, const QuerySource &source)
+{
     const QVariant handle = QSqlDatabase::database(connection.name(), false).driver()->handle();
     // Qt names the handle's type by the typedef or by the struct behind it
     // (Qt 6.4: "pg_conn*").

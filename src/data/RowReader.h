@@ -90,6 +90,7 @@ private:
     void Step();
     void Finish();
     void StartOnServer(ReadConnection &connection, const QuerySource &source);
+    void SendToServer(ReadConnection &connection, const QuerySource &source);
     void StepOnServer();
     void FinishOnServer();
     int ReadFromServer(RowColumns &rows, int count);

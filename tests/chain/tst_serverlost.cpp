@@ -1,4 +1,5 @@
 #include "data/Database.h"
+#include "data/RowReader.h"
 #include "members/MemberLedger.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
@@ -58,6 +59,7 @@ private slots:
     void connectionEndsMidOperation_data();
     void connectionEndsMidOperation();
     void idleConnectionEnded();
+    void idleListConnectionEnded();
     void unreachableServerIsNamed();
 };
 
@@ -93,7 +95,8 @@ void TestServerLost::connectionEndsMidOperation()
         Recharge(t.db).Run(TenYuan(member));
     } catch (const DbError &e) {
         thrown = true;
-        QVERIFY2(e.text().startsWith(DbError::ServerLostMessage()), qPrintable(e.text()));
+        // The cashier reads the message alone, not libpq's English.
+        QCOMPARE(e.text(), DbError::ServerLostMessage());
     }
     QVERIFY(thrown);
     QCOMPARE(SnapshotElsewhere(t, member), before);
@@ -136,6 +139,58 @@ void TestServerLost::idleConnectionEnded()
     QVERIFY(!Recharge(t.db).Run(TenYuan(1)).refusal);
 }
 
+// A grid's own connection, dropped by the server while the till stood idle
+// after an operation was booked: the list is read again on a connection made
+// anew, and no error says the booked operation was not saved.
+void TestServerLost::idleListConnectionEnded()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    if (!t.onServer())
+        QSKIP("a file has no server to lose");
+    ReadConnection list(t.db);
+    const QuerySource cards{
+        QStringLiteral("SELECT User_Card FROM User_Info WHERE User_ID <= ? ORDER BY User_ID"), {2}};
+    const auto read = [&] {
+        RowColumns rows;
+        RowReader(list, cards).read(rows, -1);
+        QStringList out;
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << rows.value(r, 0).toString();
+        return out;
+    };
+    const QStringList before = read();
+    QCOMPARE(before, (QStringList{QStringLiteral("1001"), QStringLiteral("1002")}));
+    const int pid = t.db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    int listPid = 0;
+    {
+        Database admin(Database::UniqueName(QStringLiteral("admin")));
+        admin.open(t.target());
+        listPid = admin
+                      .scalar(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = "
+                                             "current_database() AND pid NOT IN (?, "
+                                             "pg_backend_pid()) ORDER BY backend_start DESC "
+                                             "LIMIT 1"),
+                              {pid})
+                      .toInt();
+        QVERIFY(listPid != 0);
+        QVERIFY(admin.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {listPid}).toBool());
+    }
+    QVERIFY(!Recharge(t.db).Run(TenYuan(1)).refusal);
+    QCOMPARE(read(), before);
+    // The connection made anew still only reads.
+    bool refused = false;
+    try {
+        RowColumns rows;
+        RowReader(list, {QStringLiteral("INSERT INTO SL_Store (StoreName) VALUES ('x') "
+                                        "RETURNING StoreID"),
+                         {}})
+            .read(rows, -1);
+    } catch (const DbError &) {
+        refused = true;
+    }
+    QVERIFY(refused);
+}
+
 void TestServerLost::unreachableServerIsNamed()
 {
     if (!TestServer::Active())
@@ -147,7 +202,12 @@ void TestServerLost::unreachableServerIsNamed()
             QStringLiteral("host=/nonexistent/socket/dir dbname=memberpos user=nobody")));
     } catch (const DbError &e) {
         thrown = true;
-        QVERIFY2(e.text().startsWith(DbError::ServerLostMessage()), qPrintable(e.text()));
+        // The message, then the server's reason on one line for whoever
+        // sets the till up.
+        const QStringList lines = e.text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], DbError::ServerLostMessage());
+        QVERIFY2(lines[1].contains(QLatin1String("/nonexistent/socket/dir")), qPrintable(lines[1]));
     }
     QVERIFY(thrown);
     QVERIFY(!db.isOpen());
