@@ -520,20 +520,17 @@ Transaction::Transaction(Database &db) : m_db(db)
     if (m_db.m_transactionDepth == 0) {
         if (m_db.isServer()) {
             m_db.reconnectIfLost();
-            // One write at a time across every till, as on a file: the
-            // operation's reads of stored values and its writes are not
-            // interleaved with another till's. Held until COMMIT/ROLLBACK.
-            ++m_db.m_transactionDepth; // nothing below is asked twice
             try {
-                m_db.exec(QStringLiteral("BEGIN"));
-                m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"),
-                          {Database::WriteLockKey});
+                BeginOnServer();
             } catch (const DbError &) {
-                RollBack();
-                --m_db.m_transactionDepth;
-                throw;
+                // A connection the server dropped while the till stood idle
+                // is found dropped here, before anything of the operation
+                // was sent: the operation begins on a new one.
+                if (!m_db.connectionBroken())
+                    throw;
+                m_db.reconnectIfLost();
+                BeginOnServer();
             }
-            --m_db.m_transactionDepth;
         } else {
             m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         }
@@ -541,6 +538,23 @@ Transaction::Transaction(Database &db) : m_db(db)
         m_outer = true;
     }
     ++m_db.m_transactionDepth;
+}
+
+void Transaction::BeginOnServer()
+{
+    // One write at a time across every till, as on a file: the operation's
+    // reads of stored values and its writes are not interleaved with
+    // another till's. Held until COMMIT/ROLLBACK.
+    ++m_db.m_transactionDepth; // nothing below is asked twice
+    try {
+        m_db.exec(QStringLiteral("BEGIN"));
+        m_db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {Database::WriteLockKey});
+    } catch (const DbError &) {
+        RollBack();
+        --m_db.m_transactionDepth;
+        throw;
+    }
+    --m_db.m_transactionDepth;
 }
 
 Transaction::~Transaction()

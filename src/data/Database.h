@@ -210,6 +210,7 @@ public:
 
 private:
     void RollBack();
+    void BeginOnServer();
 
     Database &m_db;
     bool m_outer = false;

@@ -129,14 +129,15 @@ void TestServerLost::idleConnectionEnded()
         admin.open(t.target());
         admin.scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {second});
     }
-    // The first statement of a transaction finds the connection gone: the
-    // operation fails as a whole, and the next one is booked.
-    try {
-        Recharge(t.db).Run(TenYuan(1));
-    } catch (const DbError &e) {
-        QVERIFY2(e.text().startsWith(DbError::ServerLostMessage()), qPrintable(e.text()));
-    }
+    // BEGIN finds the connection gone before anything of the operation was
+    // sent: the operation begins on a new connection and is booked once.
+    const QStringList before = SnapshotElsewhere(t, 1);
     QVERIFY(!Recharge(t.db).Run(TenYuan(1)).refusal);
+    QVERIFY(t.db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toInt() != second);
+    const QStringList after = SnapshotElsewhere(t, 1);
+    QCOMPARE(after[1].toInt(), before[1].toInt() + 1);
+    QCOMPARE(after[2].toInt(), before[2].toInt() + 1);
+    QVERIFY(CheckLedger(t.db).agrees());
 }
 
 // A grid's own connection, dropped by the server while the till stood idle
