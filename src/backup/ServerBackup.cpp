@@ -22,15 +22,6 @@ namespace ServerBackup
 namespace
 {
 
-// A value as libpq reads it in a "key=value" string.
-QString Quoted(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    v.replace(QLatin1Char('\''), QLatin1String("\\'"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 // The keys of `connInfo` in libpq's own reading, `replace`d where given;
 // nothing when libpq cannot read it.
 std::optional<QList<std::pair<QString, QString>>>
@@ -63,7 +54,7 @@ QString Joined(const QList<std::pair<QString, QString>> &pairs)
 {
     QStringList parts;
     for (const auto &[key, value] : pairs)
-        parts << key + QLatin1Char('=') + Quoted(value);
+        parts << key + QLatin1Char('=') + ConnInfoQuoted(value);
     return parts.join(QLatin1Char(' '));
 }
 

@@ -156,10 +156,14 @@ void SetUpServerSession(QSqlDatabase db)
 {
     // Every session speaks the same way: UTF-8, quotes doubled in texts
     // (what the driver writes), a lock not granted within the busy timeout
-    // is the busy message, and the server's notices stay in its log.
+    // is the busy message, and the server's notices stay in its log. No
+    // JIT: the grids' selects have no LIMIT (they stop reading after a
+    // page), so the planner costs them whole and would compile each one
+    // for milliseconds before its first row.
     Database::Run(db,
                   QStringLiteral("SET client_encoding = 'UTF8'; SET standard_conforming_strings "
-                                 "= on; SET client_min_messages = warning; SET lock_timeout = %1")
+                                 "= on; SET client_min_messages = warning; SET jit = off; "
+                                 "SET lock_timeout = %1")
                       .arg(Database::BusyTimeoutMs),
                   {}, true);
 }

@@ -30,10 +30,7 @@ QString DatabaseTarget::displayName() const
     return QStringLiteral("%1/%2").arg(host, ConnInfoValue(connInfo, QStringLiteral("dbname")));
 }
 
-namespace
-{
-
-QString Quoted(const QString &value)
+QString ConnInfoQuoted(const QString &value)
 {
     QString v = value;
     v.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -41,21 +38,19 @@ QString Quoted(const QString &value)
     return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
-} // namespace
-
 QString ConnInfoOf(const QString &host, int port, const QString &dbname, const QString &user,
                    const QString &password)
 {
     QStringList parts;
     if (!host.isEmpty())
-        parts << QStringLiteral("host=") + Quoted(host);
+        parts << QStringLiteral("host=") + ConnInfoQuoted(host);
     if (port > 0)
         parts << QStringLiteral("port=%1").arg(port);
-    parts << QStringLiteral("dbname=") + Quoted(dbname);
+    parts << QStringLiteral("dbname=") + ConnInfoQuoted(dbname);
     if (!user.isEmpty())
-        parts << QStringLiteral("user=") + Quoted(user);
+        parts << QStringLiteral("user=") + ConnInfoQuoted(user);
     if (!password.isEmpty())
-        parts << QStringLiteral("password=") + Quoted(password);
+        parts << QStringLiteral("password=") + ConnInfoQuoted(password);
     return parts.join(QLatin1Char(' '));
 }
 

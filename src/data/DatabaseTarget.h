@@ -33,3 +33,6 @@ QString ConnInfoOf(const QString &host, int port, const QString &dbname, const Q
                    const QString &password);
 // The value of `key` in a libpq "key=value ..." string, or empty.
 QString ConnInfoValue(const QString &connInfo, const QString &key);
+// A value as libpq reads it in a "key=value" string: in single quotes,
+// its quotes and backslashes escaped.
+QString ConnInfoQuoted(const QString &value);

@@ -53,26 +53,6 @@ QMetaType TypeOf(unsigned oid)
     }
 }
 
-// A value as the text the server reads for a parameter; nullopt for NULL.
-std::optional<QByteArray> ParameterText(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QByteArray("1") : QByteArray("0");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
-    case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate).toUtf8();
-    default:
-        return value.toString().toUtf8();
-    }
-}
-
 QSqlError ErrorOf(PGconn *conn, const PGresult *result, const QString &what)
 {
     const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
@@ -194,7 +174,7 @@ private:
         std::vector<std::optional<QByteArray>> texts;
         texts.reserve(size_t(binds.size()));
         for (const QVariant &v : binds)
-            texts.push_back(ParameterText(v));
+            texts.push_back(PgDriver::ParameterText(v));
         std::vector<const char *> values;
         for (const auto &t : texts)
             values.push_back(t ? t->constData() : nullptr);
@@ -225,6 +205,25 @@ private:
 PgDriver::PgDriver(QObject *parent) : QSqlDriver(parent)
 {
     setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+std::optional<QByteArray> PgDriver::ParameterText(const QVariant &value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArray("1") : QByteArray("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
 }
 
 PgDriver::~PgDriver()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDriver>
+#include <optional>
 
 struct pg_conn;
 
@@ -34,6 +36,10 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
 
     pg_conn *connection() const { return m_conn; }
+    // A value as the text the server reads for a parameter of a statement
+    // (the grids' single-row reads send theirs the same way); nullopt for
+    // NULL.
+    static std::optional<QByteArray> ParameterText(const QVariant &value);
 
 private:
     bool run(const char *statement);

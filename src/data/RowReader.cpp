@@ -1,6 +1,7 @@
 #include "data/RowReader.h"
 
 #include "data/Database.h"
+#include "data/PgDriver.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -58,25 +59,6 @@ int Bind(sqlite3_stmt *statement, int index, const QVariant &value)
         return sqlite3_bind_text64(statement, index, text.constData(), quint64(text.size()),
                                    SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    }
-}
-
-// A value as the text the server reads for a parameter, as the program's
-// own Qt SQL statements write it; nullopt for NULL.
-std::optional<QByteArray> ServerText(const QVariant &value)
-{
-    if (value.isNull())
-        return std::nullopt;
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QByteArray("1") : QByteArray("0");
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
-    default:
-        return value.toString().toUtf8();
     }
 }
 
@@ -320,7 +302,7 @@ void RowReader::SendToServer(ReadConnection &connection, const QuerySource &sour
     std::vector<std::optional<QByteArray>> texts;
     std::vector<const char *> values;
     for (const QVariant &v : source.binds)
-        texts.push_back(ServerText(v));
+        texts.push_back(PgDriver::ParameterText(v));
     for (const auto &t : texts)
         values.push_back(t ? t->constData() : nullptr);
     if (!PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
