@@ -34,9 +34,14 @@ public:
     QString escapeIdentifier(const QString &identifier, IdentifierType type) const override;
 
     pg_conn *connection() const { return m_conn; }
+    // The Qt SQL connection's name, given to the statement observer
+    // (data/StatementObserver.h).
+    void setConnectionName(const QString &name) { m_connectionName = name; }
+    const QString &connectionName() const { return m_connectionName; }
 
 private:
     bool run(const char *statement);
 
     pg_conn *m_conn = nullptr;
+    QString m_connectionName;
 };

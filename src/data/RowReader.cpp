@@ -1,6 +1,7 @@
 #include "data/RowReader.h"
 
 #include "data/Database.h"
+#include "data/StatementObserver.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -309,6 +310,8 @@ void RowReader::StartOnServer(ReadConnection &connection, const QuerySource &sou
         texts.push_back(ServerText(v));
     for (const auto &t : texts)
         values.push_back(t ? t->constData() : nullptr);
+    if (StatementObserverSet())
+        ObserveStatement(connection.name(), QString::fromUtf8(sql), texts);
     if (!PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
                            nullptr, nullptr, 0))
         FailOnServer(conn, nullptr);
