@@ -119,7 +119,7 @@ for name in large million; do
   if [ "$exists" != 1 ] || [ "$(cat "$pg/$name.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "server database $name: being copied from $data/$name.db"
     rm -f "$pg/$name.stamp"
-    psql -X -q -v ON_ERROR_STOP=1 -d "$server dbname=postgres" \
+    psql -X -q -v ON_ERROR_STOP=1 -d "$server dbname=postgres" -c "SET client_min_messages = warning" \
       -c "DROP DATABASE IF EXISTS $name" -c "CREATE DATABASE $name"
     ./build-bench/bench/memberpos-bench --copy-to-server "$data/$name.db" "$server dbname=$name"
     echo "$stamp" > "$pg/$name.stamp"

@@ -176,6 +176,9 @@ void Maintenance(const QString &connInfo, const QString &sql)
 {
     PGconn *conn =
         PQconnectdb(WithDatabase(connInfo, QStringLiteral("postgres")).toUtf8().constData());
+    // "does not exist, skipping" and the like are not the bench's output.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
     QString error;
     if (PQstatus(conn) != CONNECTION_OK) {
         error = QString::fromUtf8(PQerrorMessage(conn));
