@@ -1,5 +1,7 @@
 #include "Bench.h"
 
+#include "PsqlShell.h"
+#include "ServerCpu.h"
 #include "SqliteShell.h"
 #include "StatementTrace.h"
 #include "Stats.h"
@@ -33,18 +35,6 @@ int RepeatFor(double onceMs, double targetMs)
     return int(std::clamp(std::ceil(targetMs / onceMs), 1.0, double(MostRepeats)));
 }
 
-// The shell run of statements the program ran in `programMs` each time.
-ShellTiming TimeStatementsInShell(ShellRun run, double programMs)
-{
-    run.repeat = RepeatFor(programMs, ShellTargetMs);
-    ShellTiming t = TimeInShell(run);
-    if (t.medianMs >= 0 && t.medianMs * run.repeat < ShellShortestMs && run.repeat < MostRepeats) {
-        run.repeat = RepeatFor(t.medianMs, ShellTargetMs);
-        t = TimeInShell(run);
-    }
-    return t;
-}
-
 int RoundsFor(double onceMs, int rounds)
 {
     return onceMs > SlowMs ? qMin(rounds, SlowRounds) : rounds;
@@ -55,23 +45,6 @@ bool IsSelect(const QString &sql)
     const QString start = sql.trimmed().left(6);
     return start.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0 ||
            sql.trimmed().startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
-}
-
-// The shell cannot stop reading after a page, so a first page runs as the
-// statement under LIMIT 256. SQLite merges the two; where the statement
-// sorts in a temporary B-tree, the shell then keeps only the top 256 rows
-// while the program's statement sorts every row before its first (the line
-// says so).
-QString FirstPageOf(const QString &statement)
-{
-    return QStringLiteral("SELECT * FROM (%1) LIMIT %2").arg(statement).arg(FirstPage);
-}
-
-bool SortsEverything(const QStringList &plan)
-{
-    return std::any_of(plan.cbegin(), plan.cend(), [](const QString &line) {
-        return line.contains(QLatin1String("TEMP B-TREE FOR ORDER BY"));
-    });
 }
 
 QString Note(const QString &text, const QString &more)
@@ -93,7 +66,67 @@ QString RoundsNote(const ProgramTiming &t, int rounds)
     return t.rounds < rounds ? QStringLiteral("%1 rounds").arg(t.rounds) : QString();
 }
 
+// What a measurement records the program's statements with: SQLite's
+// trace on a file, the data layer's statement observer on a server.
+class Trace
+{
+public:
+    Trace(bool server, const QString &connection)
+    {
+        if (server)
+            m_server = std::make_unique<ServerTrace>(connection);
+        else
+            m_file = std::make_unique<StatementTrace>(
+                SqliteHandle(QSqlDatabase::database(connection, false)));
+    }
+    QStringList statements() const
+    {
+        return m_server ? m_server->statements() : m_file->statements();
+    }
+
+private:
+    std::unique_ptr<StatementTrace> m_file;
+    std::unique_ptr<ServerTrace> m_server;
+};
+
 } // namespace
+
+// The shell cannot stop reading after a page, so a first page runs as the
+// statement under LIMIT 256. SQLite merges the two; where the statement
+// sorts in a temporary B-tree, the shell then keeps only the top 256 rows
+// while the program's statement sorts every row before its first (the line
+// says so). The server plans the LIMIT as a top-N sort the same way.
+QString Bench::FirstPageOf(const QString &statement) const
+{
+    return QStringLiteral("SELECT * FROM (") + statement +
+           (isServer() ? QStringLiteral(") AS t LIMIT ") : QStringLiteral(") LIMIT ")) +
+           QString::number(FirstPage);
+}
+
+bool Bench::SortsEverything(const QStringList &plan) const
+{
+    static const QRegularExpression sortNode(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\("));
+    return std::any_of(plan.cbegin(), plan.cend(), [this](const QString &line) {
+        return isServer() ? sortNode.match(line).hasMatch()
+                          : line.contains(QLatin1String("TEMP B-TREE FOR ORDER BY"));
+    });
+}
+
+ShellTiming Bench::TimeInClient(const ShellRun &run) const
+{
+    return isServer() ? TimeInPsql(run) : TimeInShell(run);
+}
+
+ShellTiming Bench::TimeStatementsInClient(ShellRun run, double programMs) const
+{
+    run.repeat = RepeatFor(programMs, ShellTargetMs);
+    ShellTiming t = TimeInClient(run);
+    if (t.medianMs >= 0 && t.medianMs * run.repeat < ShellShortestMs && run.repeat < MostRepeats) {
+        run.repeat = RepeatFor(t.medianMs, ShellTargetMs);
+        t = TimeInClient(run);
+    }
+    return t;
+}
 
 ProgramTiming TimeProgram(const Once &once, int rounds, const Sample &known, bool firstIsSample)
 {
@@ -147,10 +180,12 @@ QStringList Bench::Plan(const QString &statement)
     if (!IsSelect(statement))
         return plan; // writes and transaction statements: no plan asked
     try {
-        QSqlQuery q = m_reader->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+        QSqlQuery q = m_reader->prepare(
+            (isServer() ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) +
+            statement);
         ReadConnection::run(q);
         while (q.next())
-            plan << q.value(3).toString();
+            plan << q.value(isServer() ? 0 : 3).toString();
     } catch (const DbError &) {
     }
     return plan;
@@ -165,6 +200,17 @@ Bench::Bench(const QString &path, int rounds, bool readOnly)
     else
         m_db.open(path);
     m_reader = std::make_unique<ReadConnection>(path, readOnly);
+}
+
+Bench::Bench(const DatabaseTarget &server, int rounds)
+    : m_path(server.connInfo), m_rounds(rounds), m_db(QStringLiteral("bench-program"))
+{
+    m_db.open(server);
+    m_reader = std::make_unique<ReadConnection>(m_db);
+    // The program's work on a server is partly its backends': their CPU
+    // time counts in every Stopwatch.
+    AddHelperProcess(BackendPid(m_db.handle()));
+    AddHelperProcess(BackendPid(QSqlDatabase::database(m_reader->name(), false)));
 }
 
 Bench::~Bench()
@@ -227,13 +273,15 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
         QStringList statements;
         Sample first;
         {
-            StatementTrace trace(SqliteHandle(QSqlDatabase::database(m_reader->name(), false)));
+            const Trace trace(isServer(), m_reader->name());
             const Stopwatch clock;
             const std::shared_ptr<void> kept = program();
             first = clock.elapsed();
             statements = trace.statements();
         }
-        const ProgramTiming p = TimeProgram(program, m_rounds, first, true);
+        Sample release; // on a server: letting go of a first page's select
+        const ProgramTiming p = isServer() && !all ? TimeServerPage(source, rows, release)
+                                                   : TimeProgram(program, m_rounds, first, true);
         line.setProgram(p.median);
         line.rows = rows;
         // The model reads more than RowReader: when RowReader is slow, so is
@@ -255,6 +303,10 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
             line.reference = Note(line.reference,
                                   QStringLiteral("%1 MB kept").arg(bytes / 1048576.0, 0, 'f', 1));
         line.reference = Note(line.reference, RoundsNote(p, m_rounds));
+        if (release.wallMs >= 0)
+            line.reference =
+                Note(line.reference,
+                     QStringLiteral("let go (cancel) %1 ms").arg(MsText(release.wallMs)));
 
         if (statements.size() != 1 || !IsSelect(statements.first())) {
             shown = statements;
@@ -270,7 +322,7 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
             if (!all && SortsEverything(Plan(statements.first())))
                 line.reference = Note(line.reference, TopNote());
             shown = run.statements;
-            const ShellTiming s = TimeStatementsInShell(run, p.median.wallMs);
+            const ShellTiming s = TimeStatementsInClient(run, p.median.wallMs);
             line.setShell(s.median());
             if (!s.error.isEmpty())
                 line.reference = Note(line.reference, QStringLiteral("shell: ") + s.error);
@@ -279,6 +331,45 @@ Bench::Measured Bench::ListLine(const QString &label, const QuerySource &source,
         line.reference = QStringLiteral("error: ") + QString::fromUtf8(e.what());
     }
     return measured;
+}
+
+ProgramTiming Bench::TimeServerPage(const QuerySource &source, qint64 &rows, Sample &release)
+{
+    const auto once = [&](Sample &page, Sample &after) {
+        Stopwatch clock;
+        auto reader = std::make_unique<RowReader>(*m_reader, source);
+        RowColumns kept;
+        reader->read(kept, FirstPage);
+        page = clock.elapsed();
+        rows = kept.rowCount();
+        clock.restart();
+        reader.reset();
+        after = clock.elapsed();
+    };
+    Sample page;
+    Sample after;
+    once(page, after); // calibrates
+    ProgramTiming result;
+    result.repeat = RepeatFor(page.wallMs, RoundTargetMs);
+    result.rounds = RoundsFor(page.wallMs, m_rounds);
+    QList<Sample> pages;
+    QList<Sample> releases;
+    for (int r = 0; r < result.rounds; ++r) {
+        Sample pageSum{0, 0};
+        Sample afterSum{0, 0};
+        for (int k = 0; k < result.repeat; ++k) {
+            once(page, after);
+            pageSum.wallMs += page.wallMs;
+            pageSum.cpuMs += page.cpuMs;
+            afterSum.wallMs += after.wallMs;
+            afterSum.cpuMs += after.cpuMs;
+        }
+        pages << PerRun(pageSum, result.repeat);
+        releases << PerRun(afterSum, result.repeat);
+    }
+    result.median = Median(pages);
+    release = Median(releases);
+    return result;
 }
 
 Bench::Measured Bench::Timed(const QString &label, const Once &program, const qint64 &rows)
@@ -291,8 +382,8 @@ Bench::Measured Bench::Timed(const QString &label, const Once &program, const qi
         QStringList pages;      // on the list connection
         Sample first;
         {
-            StatementTrace trace(SqliteHandle(m_db.handle()));
-            StatementTrace pageTrace(SqliteHandle(QSqlDatabase::database(m_reader->name(), false)));
+            const Trace trace(isServer(), m_db.connectionName());
+            const Trace pageTrace(isServer(), m_reader->name());
             const Stopwatch clock;
             program();
             first = clock.elapsed();
@@ -317,7 +408,7 @@ Bench::Measured Bench::Timed(const QString &label, const Once &program, const qi
         if (sorts)
             line.reference = Note(line.reference, TopNote());
         measured.shown = run.statements;
-        const ShellTiming s = TimeStatementsInShell(run, p.median.wallMs);
+        const ShellTiming s = TimeStatementsInClient(run, p.median.wallMs);
         line.setShell(s.median());
         if (!s.error.isEmpty())
             line.reference = Note(line.reference, QStringLiteral("shell: ") + s.error);
@@ -356,6 +447,10 @@ void Bench::Click(const QString &label, const std::function<QList<QuerySource>(D
                 Grid &grid = grids->emplace_back();
                 grid.reader = std::make_unique<RowReader>(*m_reader, source);
                 rows += grid.reader->read(grid.rows, FirstPage);
+                // A server connection runs one select at a time: each grid's
+                // is let go (cancelled) before the next, inside the time.
+                if (isServer())
+                    grid.reader.reset();
             }
             return grids;
         },
@@ -374,13 +469,13 @@ void Bench::Write(const QString &label, Database &scratch, const std::function<v
         qint64 rows = 0;
         // The first round, recorded: what the shell replays.
         {
-            StatementTrace trace(SqliteHandle(scratch.handle()));
+            const Trace trace(isServer(), scratch.connectionName());
             setup();
             prelude = trace.statements();
         }
         double firstMs = 0;
         {
-            StatementTrace trace(SqliteHandle(scratch.handle()));
+            const Trace trace(isServer(), scratch.connectionName());
             const Stopwatch clock;
             rows = run();
             firstMs = clock.elapsed().wallMs;
@@ -407,15 +502,17 @@ void Bench::Write(const QString &label, Database &scratch, const std::function<v
         line.reference = QStringLiteral("%1 statements, durable commit").arg(statements.size());
 
         ShellRun shell;
-        shell.database = scratch.path();
+        shell.database = isServer() ? scratch.target().connInfo : scratch.path();
         shell.rounds = m_rounds;
-        // The program's connection writes with synchronous=FULL.
-        shell.setup = {QStringLiteral("PRAGMA synchronous = FULL")};
+        // The program's connection writes with synchronous=FULL (on a
+        // server: the server's own durable commit, as for the program).
+        if (!isServer())
+            shell.setup = {QStringLiteral("PRAGMA synchronous = FULL")};
         shell.prelude = prelude;
         shell.statements = statements;
         shell.repeat = RepeatFor(line.programMs, ShellTargetMs);
         shown = statements;
-        const ShellTiming s = TimeInShell(shell);
+        const ShellTiming s = TimeInClient(shell);
         line.setShell(s.median());
         if (!s.error.isEmpty())
             line.reference = Note(line.reference, QStringLiteral("shell: ") + s.error);

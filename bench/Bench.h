@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Report.h"
+#include "SqliteShell.h"
 #include "Stopwatch.h"
 #include "data/Database.h"
 #include "data/QuerySource.h"
@@ -34,19 +35,25 @@ inline constexpr int SlowRounds = 3;
 
 // The measurements on one database file: the program's statements through
 // its own functions on its own connections, and the same statements with
-// the same values in the sqlite3 shell, side by side.
+// the same values in the sqlite3 shell, side by side. On a PostgreSQL
+// server the same against psql, the CPU time of each side including its
+// server backends'.
 class Bench
 {
 public:
     // `readOnly`: another program's file (the host database of sale mode
     // "3"), opened only to read it, as the program opens it.
     Bench(const QString &path, int rounds, bool readOnly = false);
+    // The database on a server (a libpq connection string).
+    Bench(const DatabaseTarget &server, int rounds);
 
     // Print the statements recorded for each line below it.
     static void ShowStatements(bool show);
     ~Bench();
 
+    // The file, or the server's connection string.
     QString path() const { return m_path; }
+    bool isServer() const { return m_db.isServer(); }
     // The program's connection (as the windows' Database).
     Database &db() { return m_db; }
 
@@ -76,13 +83,26 @@ public:
 private:
     // With ShowStatements: the statements, each with its query plan.
     void PrintStatements(const QStringList &statements);
-    // The query plan's lines (EXPLAIN QUERY PLAN) on the list connection.
+    // The query plan's lines (EXPLAIN QUERY PLAN; on a server EXPLAIN) on
+    // the list connection.
     QStringList Plan(const QString &statement);
+    // The statement as the shell runs a grid's first page.
+    QString FirstPageOf(const QString &statement) const;
+    // Whether the plan sorts every row before the first comes.
+    bool SortsEverything(const QStringList &plan) const;
+    // TimeInShell or, on a server, TimeInPsql.
+    ShellTiming TimeInClient(const ShellRun &run) const;
+    // The shell run of statements the program ran in `programMs` each time.
+    ShellTiming TimeStatementsInClient(ShellRun run, double programMs) const;
     struct Measured {
         ResultLine line;
         QStringList shown; // the statements the shell ran
     };
     Measured ListLine(const QString &label, const QuerySource &source, bool all);
+    // A grid's first page on a server: shown when its last row came; the
+    // select still running then is cancelled only when the grid lets it go,
+    // timed apart into `release`.
+    ProgramTiming TimeServerPage(const QuerySource &source, qint64 &rows, Sample &release);
     // Times `program` (it sets `rows`), then in the shell the statements it
     // ran: those on the program's connection as they are, those on the list
     // connection as first pages.

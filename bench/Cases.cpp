@@ -121,9 +121,11 @@ const QList<SettingsPage> SettingsPages = {
 Picks PickValues(Database &db)
 {
     Picks p;
+    // The card is grouped by too: the server wants every column selected
+    // grouped (one card per member, so the groups are the same).
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT s.UserID, u.User_Card, COUNT(*) FROM S_Sale s JOIN User_Info u ON u.User_ID = "
-        "s.UserID GROUP BY s.UserID ORDER BY 3 DESC, 1 LIMIT 1"));
+        "s.UserID GROUP BY s.UserID, u.User_Card ORDER BY 3 DESC, 1 LIMIT 1"));
     if (!q.next())
         throw std::runtime_error("no sales in the database");
     p.busyMember = q.value(0).toLongLong();
@@ -135,9 +137,16 @@ Picks PickValues(Database &db)
                                           "SaleID = ? AND FReturnFlag = 0"),
                            {p.busySale})
                      .toLongLong();
-    QSqlQuery payer = db.exec(QStringLiteral(
-        "SELECT User_ID, User_Card FROM User_Info WHERE User_ChuZhi >= 200 AND User_Num >= 500 "
-        "AND User_Stop = 0 AND User_Date > date('now', '+1 month') ORDER BY User_ID LIMIT 1"));
+    // A card valid past next month ("yyyy-MM-dd" texts; the server's
+    // equivalent of the file's date function).
+    const QString validPast =
+        db.isServer() ? QStringLiteral("to_char(CURRENT_DATE + interval '1 month', 'YYYY-MM-DD')")
+                      : QStringLiteral("date('now', '+1 month')");
+    QSqlQuery payer = db.exec(
+        QStringLiteral("SELECT User_ID, User_Card FROM User_Info WHERE User_ChuZhi >= 200 AND "
+                       "User_Num >= 500 AND User_Stop = 0 AND User_Date > %1 ORDER BY User_ID "
+                       "LIMIT 1")
+            .arg(validPast));
     if (!payer.next())
         throw std::runtime_error("no member to pay with");
     p.payer = payer.value(0).toLongLong();
@@ -184,15 +193,15 @@ void ReadCases(Bench &bench, const Picks &picks)
     bench.List(QStringLiteral("members by amount spent"), MemberListSource(true));
 
     Report::Group(QStringLiteral("Member lookup (TFrmQueryUserInfo)"));
-    bench.List(QStringLiteral("all"), MemberLookupSource(LookupFilter::All));
+    bench.List(QStringLiteral("all"), MemberLookupSource(bench.db(), LookupFilter::All));
     for (const Typed &t : CardTexts)
         bench.List(QStringLiteral("card ") + Quoted(t),
-                   MemberLookupSource(LookupFilter::Card, t.text));
+                   MemberLookupSource(bench.db(), LookupFilter::Card, t.text));
     for (const Typed &t : NameTexts)
         bench.List(QStringLiteral("name ") + Quoted(t),
-                   MemberLookupSource(LookupFilter::Name, t.text));
-    bench.List(QStringLiteral("id ") + SomeId, MemberLookupSource(LookupFilter::Id, SomeId),
-               Lines::AllRows);
+                   MemberLookupSource(bench.db(), LookupFilter::Name, t.text));
+    bench.List(QStringLiteral("id ") + SomeId,
+               MemberLookupSource(bench.db(), LookupFilter::Id, SomeId), Lines::AllRows);
 
     Report::Group(QStringLiteral("Consumption query (TViewForm)"));
     bench.Plain(QStringLiteral("member by card (FindNewestMember)"), [](Database &db) {
@@ -208,9 +217,9 @@ void ReadCases(Bench &bench, const Picks &picks)
     }
     for (const Typed &t : {NameTexts[0], NameTexts[1], NameTexts[2], NameTexts[5]})
         bench.List(QStringLiteral("matches, name ") + Quoted(t),
-                   MemberMatchesSource(MatchKind::UserName, t.text));
+                   MemberMatchesSource(bench.db(), MatchKind::UserName, t.text));
     bench.List(QStringLiteral("matches, id ") + SomeId,
-               MemberMatchesSource(MatchKind::UserID, SomeId), Lines::AllRows);
+               MemberMatchesSource(bench.db(), MatchKind::UserID, SomeId), Lines::AllRows);
     bench.List(QStringLiteral("a member's sales"), MemberSalesSource(picks.busyMember),
                Lines::AllRows);
     bench.List(QStringLiteral("a sale's lines"), SaleLinesSource(picks.busySale), Lines::AllRows);
@@ -347,9 +356,9 @@ void ReadCases(Bench &bench, const Picks &picks)
             return Found(!CountConsumption::Scan(db, picks.countMember, picks.countCode).refusal);
         });
     bench.List(QStringLiteral("picker, all of the member's items"),
-               CountConsumption::ServiceList(picks.countMember), Lines::AllRows);
+               CountConsumption::ServiceList(bench.db(), picks.countMember), Lines::AllRows);
     bench.List(QStringLiteral("picker, code \"J1\" and name \"项目\""),
-               CountConsumption::ServiceList(picks.countMember, QStringLiteral("J1"),
+               CountConsumption::ServiceList(bench.db(), picks.countMember, QStringLiteral("J1"),
                                              QStringLiteral("项目")),
                Lines::AllRows);
 
@@ -376,13 +385,14 @@ void ReadCases(Bench &bench, const Picks &picks)
     Report::Group(QStringLiteral("Count records query (TFrmServiceInfoQuery)"));
     {
         using CountRecords::History;
-        bench.List(QStringLiteral("member by card"),
-                   *CountRecords::Members(picks.countCard, QString(), History::Consumptions),
-                   Lines::AllRows);
         bench.List(
-            QStringLiteral("members, part of a name \"员1234\""),
-            *CountRecords::Members(QString(), QStringLiteral("员1234"), History::Consumptions),
+            QStringLiteral("member by card"),
+            *CountRecords::Members(bench.db(), picks.countCard, QString(), History::Consumptions),
             Lines::AllRows);
+        bench.List(QStringLiteral("members, part of a name \"员1234\""),
+                   *CountRecords::Members(bench.db(), QString(), QStringLiteral("员1234"),
+                                          History::Consumptions),
+                   Lines::AllRows);
         bench.List(QStringLiteral("a member's balances"), CountRecords::Balances(picks.countMember),
                    Lines::AllRows);
         bench.List(QStringLiteral("a member's consumptions"),
@@ -432,16 +442,17 @@ void ReadCases(Bench &bench, const Picks &picks)
     };
     for (const Pro2Search &s : searches)
         bench.List(QStringLiteral("search %1 \"%2\"").arg(s.field, s.keyword),
-                   Pro2ListSource(Pro2SearchCondition(s)));
+                   Pro2ListSource(Pro2SearchCondition(bench.db(), s)));
 
     Report::Group(QStringLiteral("Product search (TFrmGoodsQuery)"));
-    bench.List(QStringLiteral("mode 1, every product"), GoodsQuerySource(QStringLiteral("1")));
+    bench.List(QStringLiteral("mode 1, every product"),
+               GoodsQuerySource(bench.db(), QStringLiteral("1")));
     GoodsFilter byName;
     byName.name = QStringLiteral("商品12");
     bench.List(QStringLiteral("mode 1, name \"商品12\""),
-               GoodsQuerySource(QStringLiteral("1"), byName));
-    bench.List(QStringLiteral("mode 2, inventory goods"), GoodsQuerySource(QStringLiteral("2")),
-               Lines::AllRows);
+               GoodsQuerySource(bench.db(), QStringLiteral("1"), byName));
+    bench.List(QStringLiteral("mode 2, inventory goods"),
+               GoodsQuerySource(bench.db(), QStringLiteral("2")), Lines::AllRows);
 
     Report::Group(QStringLiteral("Settings (TOptionForm)"));
     bench.Plain(QStringLiteral("stored settings (SettingsStore::readStored)"), [](Database &db) {
@@ -541,6 +552,11 @@ void ReadCases(Bench &bench, const Picks &picks)
     // Every backup is checked before it takes its name; the restore checks
     // the chosen file fully and the copy made of it quickly.
     Report::Group(QStringLiteral("Backup and restore (TFrmBackupDatabase, TFrmRestoreDatabase)"));
+    if (bench.isServer()) {
+        Report::Text(QStringLiteral("  skipped on a server: the checks of a backup file (SQLite's "
+                                    "integrity check) are the file's"));
+        return;
+    }
     for (const auto &[label, depth] :
          {std::pair{QStringLiteral("check of a backup (DatabaseBackup::Verify, integrity)"),
                     DatabaseBackup::Depth::Integrity},
@@ -609,7 +625,9 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
         return OpenBill::AddLine(scratch, member, 1, in, SaleLine::Figures(in));
     };
 
-    Report::Group(QStringLiteral("Writing operations (scratch copy, synchronous=FULL)"));
+    Report::Group(scratch.isServer()
+                      ? QStringLiteral("Writing operations (scratch database, durable commit)")
+                      : QStringLiteral("Writing operations (scratch copy, synchronous=FULL)"));
     bench.Write(
         QStringLiteral("add an open-bill line (OpenBill::AddLine)"), scratch,
         [&] { OpenBill::Abandon(scratch, member); }, [&] { return Found(addLine(0) > 0); });

@@ -8,6 +8,7 @@ namespace
 {
 
 constexpr int OperationWidth = 70;
+QString g_shellName = QStringLiteral("sqlite3");
 
 // Columns a text takes in a terminal: CJK characters take two.
 int DisplayWidth(const QString &text)
@@ -31,6 +32,16 @@ QString RatioText(double program, double shell)
                                      : QStringLiteral("-");
 }
 
+// "---- sqlite3 -----": the name amid dashes over two columns.
+QString Banner(const QString &name)
+{
+    constexpr int Width = 18;
+    const int left = qMax(1, (Width - int(name.size()) - 2) / 2);
+    const int right = qMax(1, Width - int(name.size()) - 2 - left);
+    return QString(left, QLatin1Char('-')) + QLatin1Char(' ') + name + QLatin1Char(' ') +
+           QString(right, QLatin1Char('-'));
+}
+
 void Print(const QString &text)
 {
     std::fputs(text.toUtf8().constData(), stdout);
@@ -43,6 +54,11 @@ void Print(const QString &text)
 namespace Report
 {
 
+void SetShellName(const QString &name)
+{
+    g_shellName = name;
+}
+
 void Title(const QString &text)
 {
     Print(QString());
@@ -51,7 +67,7 @@ void Title(const QString &text)
     // Over the columns of Line(): each side's wall and CPU time, then the ratios.
     Print(PadRight(QString(), OperationWidth) + QStringLiteral("  %1  %2  %3")
                                                     .arg(QStringLiteral("---- program -----"),
-                                                         QStringLiteral("---- sqlite3 -----"),
+                                                         Banner(g_shellName),
                                                          QStringLiteral("-- ratio ---")));
     Print(PadRight(QStringLiteral("operation"), OperationWidth) +
           QStringLiteral("  %1 %2  %3 %4  %5 %6  %7  reference")

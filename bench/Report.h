@@ -31,6 +31,8 @@ struct ResultLine {
 // Prints the table as it is measured, so a long run shows its progress.
 namespace Report
 {
+// The shell's name over its columns ("sqlite3" unless set).
+void SetShellName(const QString &name);
 void Title(const QString &text);
 void Text(const QString &text);
 void Group(const QString &window);

@@ -1,7 +1,10 @@
 #include "StatementTrace.h"
 
+#include "PsqlShell.h"
 #include "data/Database.h"
+#include "data/StatementObserver.h"
 
+#include <QList>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QVariant>
@@ -44,4 +47,34 @@ int StatementTrace::Callback(unsigned type, void *context, void *statement, void
         sqlite3_free(expanded);
     }
     return 0;
+}
+
+namespace
+{
+
+QList<ServerTrace *> g_serverTraces;
+
+} // namespace
+
+ServerTrace::ServerTrace(const QString &connection) : m_connection(connection)
+{
+    if (g_serverTraces.isEmpty())
+        SetStatementObserver(&ServerTrace::Observe);
+    g_serverTraces << this;
+}
+
+ServerTrace::~ServerTrace()
+{
+    g_serverTraces.removeOne(this);
+    if (g_serverTraces.isEmpty())
+        SetStatementObserver(nullptr);
+}
+
+void ServerTrace::Observe(const QString &connection, const QString &sql,
+                          const QList<QByteArray> &values)
+{
+    for (ServerTrace *trace : std::as_const(g_serverTraces)) {
+        if (trace->m_connection == connection)
+            trace->m_statements << SpliceValues(sql, values);
+    }
 }

@@ -32,3 +32,26 @@ private:
     sqlite3 *m_handle;
     QStringList m_statements;
 };
+
+// Records every statement the program sends to a server on the Qt SQL
+// connection named `connection` while it lives, with its values written in
+// as literals (SpliceValues of PsqlShell.h), through the data layer's
+// statement observer (data/StatementObserver.h), so psql can run exactly
+// what the program ran.
+class ServerTrace
+{
+public:
+    explicit ServerTrace(const QString &connection);
+    ~ServerTrace();
+    ServerTrace(const ServerTrace &) = delete;
+    ServerTrace &operator=(const ServerTrace &) = delete;
+
+    const QStringList &statements() const { return m_statements; }
+
+private:
+    static void Observe(const QString &connection, const QString &sql,
+                        const QList<QByteArray> &values);
+
+    QString m_connection;
+    QStringList m_statements;
+};

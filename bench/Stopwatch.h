@@ -22,20 +22,31 @@ inline double ProcessCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// Wall and CPU time since it was made or restarted. The machine is shared:
+// The CPU time (user + sys) the processes registered with
+// AddHelperProcess (ServerCpu.h: the server backends of the bench's
+// connections) have used, in ms; 0 while none is registered.
+double HelperCpuMs();
+
+// Wall and CPU time since it was made or restarted, the CPU time being the
+// process's own plus its helper processes' (HelperCpuMs). The machine is shared:
 // the wall time swings with what else runs, the CPU time far less.
 class Stopwatch
 {
 public:
     Stopwatch() { restart(); }
+    // The helpers are read outside the stretch: before the own clock at
+    // the start, after it at the end.
     void restart()
     {
-        m_cpuMs = ProcessCpuMs();
+        m_cpuMs = HelperCpuMs();
+        m_cpuMs += ProcessCpuMs();
         m_wall.start();
     }
     Sample elapsed() const
     {
-        return {double(m_wall.nsecsElapsed()) / 1e6, ProcessCpuMs() - m_cpuMs};
+        const double wallMs = double(m_wall.nsecsElapsed()) / 1e6;
+        const double own = ProcessCpuMs();
+        return {wallMs, own + HelperCpuMs() - m_cpuMs};
     }
 
 private:

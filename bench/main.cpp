@@ -5,12 +5,19 @@
 //   memberpos-bench [--rounds N] [--data DIR] [--program MEMBERPOS]
 //                   [--only large|million|host|startup]
 //                   [--sqlite3 SHELL] [--show-sql]
+//   memberpos-bench --server CONNINFO [--rounds N] [--only large|million]
+//                   [--psql PSQL] [--show-sql]     (the databases large and
+//                   million on a PostgreSQL server, against psql)
+//   memberpos-bench --copy-to-server FILE CONNINFO   (makes such a database)
 //   memberpos-bench --export FILE --database DB     (the export's child process)
 
 #include "Bench.h"
 #include "Cases.h"
 #include "Export.h"
+#include "PsqlShell.h"
 #include "Report.h"
+#include "ServerCopy.h"
+#include "ServerCpu.h"
 #include "SqliteShell.h"
 #include "Startup.h"
 #include "widgets/RowTableModel.h"
@@ -23,6 +30,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 #include <cstdio>
+#include <libpq-fe.h>
 
 namespace
 {
@@ -34,6 +42,9 @@ struct Options {
     QString only;
     QString exportFile;
     QString database;
+    QString server;   // --server: the server's libpq string, without dbname
+    QString copyFile; // --copy-to-server FILE CONNINFO
+    QString copyTo;
 };
 
 bool Parse(const QStringList &args, Options &o)
@@ -56,6 +67,13 @@ bool Parse(const QStringList &args, Options &o)
             o.exportFile = args[++i];
         } else if (a == QLatin1String("--database") && hasValue) {
             o.database = args[++i];
+        } else if (a == QLatin1String("--server") && hasValue) {
+            o.server = args[++i];
+        } else if (a == QLatin1String("--psql") && hasValue) {
+            SetPsqlProgram(args[++i]);
+        } else if (a == QLatin1String("--copy-to-server") && i + 2 < args.size()) {
+            o.copyFile = args[++i];
+            o.copyTo = args[++i];
         } else if (a == QLatin1String("--show-sql")) {
             Bench::ShowStatements(true);
         } else if (a == QLatin1String("--sqlite3") && hasValue) {
@@ -107,6 +125,120 @@ busy machine 3-5 times; the CPU times far less.)text")
                      .arg(SlowMs)
                      .arg(SlowRounds)
                      .arg(RowTableModel::PageRows));
+}
+
+void ServerHeader(const Options &o)
+{
+    Report::Text(
+        QString::fromUtf8(
+            R"text(memberpos-bench: the program's statements on a PostgreSQL server against bare psql
+
+program     median of %1 rounds of the program's own functions on its own connections
+            (PgDriver: one PQexecParams a statement; lists through RowReader in
+            single-row mode on a ReadConnection); a round repeats a short operation to
+            last about 20 ms (time / repeats). "first page" = the first %4 rows
+            (RowTableModel's page) until the last of them came; the select still
+            running then is cancelled when the grid lets it go, timed apart ("let go").
+            "all rows" = to the end. A click reads what a window's button reads, its
+            grids' first pages included, each let go (cancelled) before the next grid's
+            select inside the time (one select at a time on the list connection).
+psql        the same statements with the same values (recorded through the data layer's
+            statement observer, each $n written in as a quoted literal, untyped as the
+            parameter was sent), one psql process per line: \pset format unaligned,
+            \o /dev/null (rows formatted, then dropped), \timing on, a warm-up, then per
+            round the statements repeated; median of the sum of psql's "Time:" / repeats.
+            A first page runs as SELECT * FROM (statement) AS t LIMIT %4. Writes replay
+            the recorded statements on the scratch database (CREATE DATABASE ...
+            TEMPLATE), the untimed set-up's statements (in one transaction) timed apart
+            and taken off.
+wall ms     elapsed time; client and server share the machine's 2 cores.
+cpu ms      CPU time, user + sys, of the client AND its server backends on the same
+            machine: for the program the bench process's clock (CLOCK_PROCESS_CPUTIME_ID)
+            plus what the backends of its connections used (pg_backend_pid() of each;
+            /proc/PID/schedstat before and after); for psql its own plus its backend's,
+            both from /proc/PID/schedstat read between the timed parts. The server's
+            other processes (WAL writer, checkpointer, autovacuum) are not counted.
+ratio       program / psql, of wall time and of CPU time.
+reference   model = the former way: QSqlQueryModel over a QSqlQuery (PgDriver reads
+            every row at once), run once where the program takes more than %2 ms;
+            MB kept = RowColumns. A list of %4 rows or fewer has one line.
+Operations slower than %2 ms run %3 rounds (noted); those slower than 20 ms get no
+warm-up. The file-only measurements (host.db, the start-up, the backup checks, the
+export's child process) are skipped on the server.)text")
+            .arg(o.rounds)
+            .arg(SlowMs)
+            .arg(SlowRounds)
+            .arg(RowTableModel::PageRows));
+}
+
+// Runs `sql` on the server's maintenance database (CREATE/DROP DATABASE).
+void Maintenance(const QString &connInfo, const QString &sql)
+{
+    PGconn *conn =
+        PQconnectdb(WithDatabase(connInfo, QStringLiteral("postgres")).toUtf8().constData());
+    // "does not exist, skipping" and the like are not the bench's output.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
+    QString error;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        error = QString::fromUtf8(PQerrorMessage(conn));
+    } else {
+        PGresult *r = PQexec(conn, sql.toUtf8().constData());
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    PQfinish(conn);
+    if (!error.isEmpty())
+        throw std::runtime_error((sql + QStringLiteral(": ") + error.trimmed()).toStdString());
+}
+
+// The database `name` (large or million) on the server, as Section does a file.
+void ServerSection(const Options &o, const QString &name)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // The writes go to a copy made before any connection to the original is open.
+    const QString scratchName = QStringLiteral("bench_scratch");
+    Maintenance(o.server,
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(scratchName));
+    try {
+        Maintenance(o.server,
+                    QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(scratchName, name));
+    } catch (const std::exception &e) {
+        Report::Text(QStringLiteral("\nserver database %1: missing, skipped (%2)")
+                         .arg(name, QString::fromUtf8(e.what())));
+        return;
+    }
+    ClearHelperProcesses();
+    {
+        Bench bench(DatabaseTarget::Server(WithDatabase(o.server, name)), o.rounds);
+        const qint64 members =
+            bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toLongLong();
+        const qint64 lines =
+            bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail")).toLongLong();
+        Report::Title(QStringLiteral("server database %1: %2 members, %3 sale lines")
+                          .arg(name, Thousands(members), Thousands(lines)));
+        const Picks picks = PickValues(bench.db());
+        ReadCases(bench, picks);
+
+        Report::Group(QStringLiteral("Export (TMemberForm 导出Excel)"));
+        Report::Text(QStringLiteral("  skipped on a server: the export is measured as a child "
+                                    "process on a file"));
+        {
+            Database scratch(QStringLiteral("bench-scratch"));
+            scratch.open(DatabaseTarget::Server(WithDatabase(o.server, scratchName)));
+            AddHelperProcess(BackendPid(scratch.handle()));
+            WriteCases(bench, scratch, picks);
+        }
+        Report::Group(QStringLiteral("Start-up"));
+        Report::Text(QStringLiteral("  skipped on a server: measured on large.db"));
+    }
+    ClearHelperProcesses();
+    Maintenance(o.server,
+                QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(scratchName));
+    Report::Text(
+        QStringLiteral("\n(%1 s for this section)").arg(timer.elapsed() / 1000.0, 0, 'f', 0));
 }
 
 void Section(const Options &o, const QString &name)
@@ -175,13 +307,29 @@ int main(int argc, char *argv[])
     if (!Parse(app.arguments().mid(1), o)) {
         std::fprintf(stderr,
                      "usage: memberpos-bench [--rounds N] [--data DIR] [--program MEMBERPOS] "
-                     "[--only large|million|host|startup] [--sqlite3 SHELL] [--show-sql]\n");
+                     "[--only large|million|host|startup] [--sqlite3 SHELL] [--show-sql]\n"
+                     "       memberpos-bench --server CONNINFO [--rounds N] [--only large|million] "
+                     "[--psql PSQL] [--show-sql]\n"
+                     "       memberpos-bench --copy-to-server FILE CONNINFO\n");
         return 2;
     }
     if (!o.exportFile.isEmpty())
         return ExportChild(o.exportFile, o.database);
+    if (!o.copyFile.isEmpty())
+        return CopyToServer(o.copyFile, o.copyTo);
 
     try {
+        if (!o.server.isEmpty()) {
+            Report::SetShellName(QStringLiteral("psql"));
+            ServerHeader(o);
+            for (const QString &name : {QStringLiteral("large"), QStringLiteral("million")}) {
+                if (o.only.isEmpty() || name == o.only)
+                    ServerSection(o, name);
+            }
+            Report::Text(QStringLiteral("\nhost.db (sale mode 3): skipped on a server, another "
+                                        "program's SQLite file"));
+            return 0;
+        }
         Header(o);
         if (o.only == QLatin1String("startup")) {
             MeasureStartup(o.program, QDir(o.data).filePath(QStringLiteral("large.db")), o.data,

@@ -116,7 +116,9 @@ void Database::openForCreate(const DatabaseTarget &target)
 
 QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(new PgDriver, name);
+    auto *driver = new PgDriver;
+    driver->setConnectionName(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
     QString options = connInfo;
     // A server that does not answer is reported after a few seconds, not
     // after the system's TCP timeout.

@@ -1,6 +1,7 @@
 #include "data/PgDriver.h"
 
 #include "data/Database.h"
+#include "data/StatementObserver.h"
 
 #include <QSqlField>
 #include <QSqlIndex>
@@ -178,6 +179,8 @@ private:
         std::vector<const char *> values;
         for (const auto &t : texts)
             values.push_back(t ? t->constData() : nullptr);
+        if (StatementObserverSet())
+            ObserveStatement(m_driver->connectionName(), QString::fromUtf8(m_sql), texts);
         m_result = binds.isEmpty() ? PQexec(conn, m_sql.constData())
                                    : PQexecParams(conn, m_sql.constData(), int(values.size()),
                                                   nullptr, values.data(), nullptr, nullptr, 0);
@@ -288,6 +291,8 @@ bool PgDriver::run(const char *statement)
 {
     if (!m_conn)
         return false;
+    if (StatementObserverSet())
+        ObserveStatement(m_connectionName, QString::fromLatin1(statement), {});
     PGresult *r = PQexec(m_conn, statement);
     const bool ok = r && PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok)

@@ -40,9 +40,14 @@ public:
     // (the grids' single-row reads send theirs the same way); nullopt for
     // NULL.
     static std::optional<QByteArray> ParameterText(const QVariant &value);
+    // The Qt SQL connection's name, given to the statement observer
+    // (data/StatementObserver.h).
+    void setConnectionName(const QString &name) { m_connectionName = name; }
+    const QString &connectionName() const { return m_connectionName; }
 
 private:
     bool run(const char *statement);
 
     pg_conn *m_conn = nullptr;
+    QString m_connectionName;
 };

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/PgDriver.h"
+#include "data/StatementObserver.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -305,6 +306,8 @@ void RowReader::SendToServer(ReadConnection &connection, const QuerySource &sour
         texts.push_back(PgDriver::ParameterText(v));
     for (const auto &t : texts)
         values.push_back(t ? t->constData() : nullptr);
+    if (StatementObserverSet())
+        ObserveStatement(connection.name(), QString::fromUtf8(sql), texts);
     if (!PQsendQueryParams(conn, sql.constData(), int(values.size()), nullptr, values.data(),
                            nullptr, nullptr, 0))
         FailOnServer(conn, nullptr);
