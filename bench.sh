@@ -40,9 +40,9 @@ mkdir -p "$data"
 # The schema version the program reads and writes (PRAGMA user_version).
 schema=$(sed -n 's/.*constexpr int Latest = \([0-9][0-9]*\);.*/\1/p' src/data/SchemaSteps.h)
 large_stamp=$(cat src/data/schema*.sql src/data/ledger_opening.sql src/data/SchemaSteps.cpp \
-  src/data/DatabaseInitializer.cpp bench/retail-bills.sql | sha1sum | cut -d' ' -f1)
+  src/tools/DatabaseInitializer.cpp bench/retail-bills.sql | sha1sum | cut -d' ' -f1)
 million_stamp=$(printf '%s\n' "$large_stamp" | cat - bench/grow-million.sql | sha1sum | cut -d' ' -f1)
-host_stamp=$(cat src/data/host_schema.sql src/data/DatabaseInitializer.cpp bench/grow-host.sql |
+host_stamp=$(cat src/data/host_schema.sql src/tools/DatabaseInitializer.cpp bench/grow-host.sql |
   sha1sum | cut -d' ' -f1)
 
 # usable FILE STAMP: the file is there, of the current schema, from the same generators.

@@ -1,8 +1,8 @@
 #include "ServerCopy.h"
 
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QElapsedTimer>
 #include <QHash>

@@ -7,9 +7,9 @@
 #include "backup/AutoBackup.h"
 #include "backup/DatabaseRestore.h"
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
 #include "members/MemberLedger.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QCoreApplication>
 #include <QDir>

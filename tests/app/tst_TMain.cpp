@@ -1,7 +1,6 @@
 #include "app/TMain.h"
 #include "backup/DatabaseBackup.h"
 #include "backup/TFrmRestoreDatabase.h"
-#include "data/DatabaseInitializer.h"
 #include "members/TViewForm.h"
 #include "printing/EscPos.h"
 #include "sales/TRetailScreen.h"
@@ -9,6 +8,7 @@
 #include "support/FakePrinter.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QAction>
 #include <QDir>

@@ -4,11 +4,11 @@
 #include "countcards/TFrmCardCountReturn.h"
 #include "countcards/TFrmCountCardSale.h"
 #include "countcards/TFrmServiceInfo.h"
-#include "data/DatabaseInitializer.h"
 #include "support/FakePlatform.h"
 #include "support/GuiInput.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>

@@ -2,11 +2,11 @@
 #include "countcards/CountStatistics.h"
 #include "countcards/TFrmCardCountStatics.h"
 #include "countcards/TFrmServiceInfoQuery.h"
-#include "data/DatabaseInitializer.h"
 #include "support/FakePlatform.h"
 #include "support/GuiInput.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QComboBox>

@@ -2,13 +2,13 @@
 // database of sale mode "3", the demo settings that name it, and the large
 // shop's inventory goods of sale mode "2".
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
 #include "products/HostDatabase.h"
 #include "products/ProductQueries.h"
 #include "settings/SettingsStore.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/Lookups.h"
 #include "data/SchemaSteps.h"
 #include "data/ShopSettings.h"
 #include "members/MemberRules.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QSqlRecord>
 #include <QtTest>

@@ -1,13 +1,13 @@
 // A database made by an earlier program is brought to the current schema on
 // first open, in one transaction; a newer one is refused untouched.
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
 #include "data/ShopSettings.h"
 #include "data/TextSearch.h"
 #include "members/MemberLedger.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -388,7 +388,7 @@ void TestAccountLedger::noOtherCodeWritesTheAccount()
     QVERIFY(!src.isEmpty());
     const QStringList allowed = {QStringLiteral("members/MemberAccount.cpp"),
                                  QStringLiteral("countcards/CountBalance.cpp"),
-                                 QStringLiteral("data/DatabaseInitializer.cpp")};
+                                 QStringLiteral("tools/DatabaseInitializer.cpp")};
     const QString columns =
         QStringLiteral("(User_ChuZhi|User_Num|User_MoneyAll|User_CardCountMoney)\\b");
     const QList<QRegularExpression> writes = {

@@ -1,5 +1,4 @@
 #include "context/AppContext.h"
-#include "data/DatabaseInitializer.h"
 #include "members/MemberGui.h"
 #include "members/TFrmQueryUserInfo.h"
 #include "members/TMemberForm.h"
@@ -7,6 +6,7 @@
 #include "support/FakePlatform.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 #include "widgets/DataGridWidget.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/TextRules.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>

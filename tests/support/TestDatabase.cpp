@@ -1,6 +1,6 @@
 #include "support/TestDatabase.h"
 
-#include "data/DatabaseInitializer.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,7 +78,6 @@ Templates &TheTemplates()
     static Templates templates;
     return templates;
 }
-
 
 } // namespace
 

@@ -3,10 +3,10 @@
 // and exit code; and the server database made by --postgres.
 
 #include "data/Database.h"
-#include "data/DatabaseInitializer.h"
 #include "data/SchemaSteps.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
+#include "tools/DatabaseInitializer.h"
 
 #include <QCoreApplication>
 #include <QDir>

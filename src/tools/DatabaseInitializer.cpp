@@ -1,4 +1,4 @@
-#include "data/DatabaseInitializer.h"
+#include "tools/DatabaseInitializer.h"
 
 #include "countcards/CountConsumption.h"
 #include "countcards/CountRefund.h"
