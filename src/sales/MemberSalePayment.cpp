@@ -1,8 +1,8 @@
 #include "sales/MemberSalePayment.h"
 
 #include "data/TextRules.h"
-#include "sales/ReceiptLayout.h"
-#include "sales/ReceiptPrinter.h"
+#include "printing/ReceiptLayout.h"
+#include "printing/ReceiptPrinter.h"
 
 MemberSalePayment::MemberSalePayment(AppContext &ctx, const CheckoutRequest &request,
                                      const QString &card)

@@ -2,7 +2,7 @@
 
 #include "data/Money.h"
 #include "data/Refusal.h"
-#include "sales/ReceiptLayout.h"
+#include "printing/ReceiptLayout.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "sales/RetailPayment.h"
 
 #include "data/TextRules.h"
-#include "sales/ReceiptLayout.h"
-#include "sales/ReceiptPrinter.h"
+#include "printing/ReceiptLayout.h"
+#include "printing/ReceiptPrinter.h"
 
 RetailPayment::RetailPayment(AppContext &ctx, const RetailCheckoutRequest &request,
                              const QString &card)

@@ -3,7 +3,7 @@
 #include "backup/AutoBackup.h"
 #include "data/Lookups.h"
 #include "members/MemberLedger.h"
-#include "sales/ReceiptPrinter.h"
+#include "printing/ReceiptPrinter.h"
 #include "settings/SettingsStore.h"
 #include "settings/TFrmLedgerCheck.h"
 #include "settings/TillSettings.h"

@@ -1,7 +1,7 @@
 #include "data/TextRules.h"
 #include "printing/EscPos.h"
 #include "printing/PrinterPort.h"
-#include "sales/ReceiptLayout.h"
+#include "printing/ReceiptLayout.h"
 #include "support/FakePrinter.h"
 #include "support/TestRunner.h"
 

@@ -1,4 +1,4 @@
-#include "sales/ReceiptLayout.h"
+#include "printing/ReceiptLayout.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 

@@ -1,4 +1,4 @@
-#include "sales/ReceiptPrinter.h"
+#include "printing/ReceiptPrinter.h"
 #include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"

@@ -3,7 +3,7 @@
 #include "data/Money.h"
 #include "data/ShopSettings.h"
 #include "platform/ReceiptOutput.h"
-#include "sales/ReceiptLayout.h"
+#include "printing/ReceiptLayout.h"
 
 #include <QString>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "sales/ReceiptPrinter.h"
+#include "printing/ReceiptPrinter.h"
 
 #include "context/AppContext.h"
 #include "data/Database.h"

@@ -1,4 +1,4 @@
-#include "sales/ReceiptLayout.h"
+#include "printing/ReceiptLayout.h"
 
 #include "data/Database.h"
 #include "data/ShopSettings.h"
