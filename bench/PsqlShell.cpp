@@ -91,13 +91,7 @@ ShellTiming TimeInPsql(const ShellRun &run)
     }
     const int repeat = qMax(1, run.repeat);
     const bool hasPrelude = !run.prelude.isEmpty();
-    QStringList prelude = run.prelude;
-    const bool ownTransaction = std::any_of(prelude.cbegin(), prelude.cend(), [](const QString &s) {
-        return s.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
-    });
-    if (hasPrelude && !ownTransaction)
-        prelude =
-            QStringList{QStringLiteral("BEGIN")} + prelude + QStringList{QStringLiteral("COMMIT")};
+    const QStringList prelude = PreludeInTransaction(run.prelude);
 
     QTemporaryFile cpuFile(QDir::tempPath() + QStringLiteral("/memberpos-bench-cpu-XXXXXX"));
     if (!cpuFile.open()) {
@@ -177,19 +171,15 @@ ShellTiming TimeInPsql(const ShellRun &run)
                                      : err.left(300);
         return result;
     }
-    QList<Sample> perRepeat;
-    for (int r = 0; r < run.rounds; ++r) {
-        const int at = first + r * perRound;
-        const int reading = 2 * r * perRound;
-        const auto cpu = [&](int part) {
-            return readings[reading + 2 * part + 1] - readings[reading + 2 * part];
-        };
-        const Sample line = hasPrelude
-                                ? Sample{partMs[at + 1] - partMs[at], qMax(0.0, cpu(1) - cpu(0))}
-                                : Sample{partMs[at], cpu(0)};
-        perRepeat << PerRun(line, repeat);
+    // Each timed part with the CPU between its two readings (the warm-up
+    // has none).
+    QList<Sample> timings;
+    for (qsizetype p = 0; p < partMs.size(); ++p) {
+        const qsizetype timed = p - first;
+        timings << Sample{partMs[p],
+                          timed < 0 ? 0.0 : readings[2 * timed + 1] - readings[2 * timed]};
     }
-    const Sample median = Median(perRepeat);
+    const Sample median = MedianOfRounds(run, timings);
     result.medianMs = median.wallMs;
     result.medianCpuMs = median.cpuMs;
     return result;

@@ -49,13 +49,7 @@ ShellTiming TimeInShell(const ShellRun &run)
     }
     const int repeat = qMax(1, run.repeat);
     const bool hasPrelude = !run.prelude.isEmpty();
-    QStringList prelude = run.prelude;
-    const bool ownTransaction = std::any_of(prelude.cbegin(), prelude.cend(), [](const QString &s) {
-        return s.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
-    });
-    if (hasPrelude && !ownTransaction)
-        prelude =
-            QStringList{QStringLiteral("BEGIN")} + prelude + QStringList{QStringLiteral("COMMIT")};
+    const QStringList prelude = PreludeInTransaction(run.prelude);
 
     QString script = QStringLiteral(".output /dev/null\n");
     if (!run.setup.isEmpty())
@@ -101,17 +95,34 @@ ShellTiming TimeInShell(const ShellRun &run)
                 : err.left(300);
         return result;
     }
-    QList<Sample> perRepeat;
-    for (int r = 0; r < run.rounds; ++r) {
-        const int at = first + r * perRound;
-        // Line B - line A: the CPU clock's noise must not make it negative.
-        const Sample line = hasPrelude ? Sample{lines[at + 1].wallMs - lines[at].wallMs,
-                                                qMax(0.0, lines[at + 1].cpuMs - lines[at].cpuMs)}
-                                       : lines[at];
-        perRepeat << PerRun(line, repeat);
-    }
-    const Sample median = Median(perRepeat);
+    const Sample median = MedianOfRounds(run, lines);
     result.medianMs = median.wallMs;
     result.medianCpuMs = median.cpuMs;
     return result;
+}
+
+QStringList PreludeInTransaction(const QStringList &prelude)
+{
+    const bool ownTransaction = std::any_of(prelude.cbegin(), prelude.cend(), [](const QString &s) {
+        return s.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
+    });
+    if (prelude.isEmpty() || ownTransaction)
+        return prelude;
+    return QStringList{QStringLiteral("BEGIN")} + prelude + QStringList{QStringLiteral("COMMIT")};
+}
+
+Sample MedianOfRounds(const ShellRun &run, const QList<Sample> &parts)
+{
+    const bool hasPrelude = !run.prelude.isEmpty();
+    const int perRound = hasPrelude ? 2 : 1;
+    const int first = run.warmUp ? 1 : 0;
+    QList<Sample> perRepeat;
+    for (int r = 0; r < run.rounds; ++r) {
+        const int at = first + r * perRound;
+        const Sample line = hasPrelude ? Sample{parts[at + 1].wallMs - parts[at].wallMs,
+                                                qMax(0.0, parts[at + 1].cpuMs - parts[at].cpuMs)}
+                                       : parts[at];
+        perRepeat << PerRun(line, qMax(1, run.repeat));
+    }
+    return Median(perRepeat);
 }

@@ -46,6 +46,16 @@ struct ShellTiming {
 
 ShellTiming TimeInShell(const ShellRun &run);
 
+// What the shells share. The prelude as a line runs it: inside BEGIN ...
+// COMMIT unless it has a transaction of its own.
+QStringList PreludeInTransaction(const QStringList &prelude);
+// The median per statement run over `run.rounds` rounds, from the timed
+// parts in the order the script ran them: the warm-up's first (when
+// `run.warmUp`), then per round the prelude's part A (with a prelude) and
+// part B. With a prelude a round is B - A, its CPU time never below zero
+// (the clock's noise); each round is divided by `run.repeat`.
+Sample MedianOfRounds(const ShellRun &run, const QList<Sample> &parts);
+
 // The path of the sqlite3 shell ("sqlite3" on the PATH unless set).
 void SetShellProgram(const QString &path);
 QString ShellProgram();

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "Report.h"
+#include "ServerCpu.h"
 #include "Stats.h"
 #include "context/AppInfo.h"
 
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <optional>
-#include <unistd.h>
 
 namespace
 {
@@ -99,23 +99,6 @@ private:
     WindowEvent m_pending;
     bool m_open = false;
 };
-
-// The CPU time (user + sys, every thread) a running process has used so
-// far, in ms, from /proc/PID/stat (in clock ticks, 10 ms on Linux); -1
-// when it cannot be read.
-double CpuMsOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    // After the name in parentheses: state (field 3) ... utime (14), stime (15).
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    const double ticks = fields[11].toDouble() + fields[12].toDouble();
-    return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
 
 void Unmeasured(const QString &why)
 {
@@ -232,7 +215,7 @@ void MeasureStartup(const QString &programPath, const QString &database, const Q
             else if (splashGone && title.startsWith(AppInfo::AppTitle))
                 loginShown = e;
         }
-        const double cpuMs = loginShown ? CpuMsOf(app.processId()) : -1;
+        const double cpuMs = loginShown ? TaskCpuMs(app.processId()) : -1;
         Stop(app);
         Stop(xev);
         if (!loginShown) {
@@ -263,6 +246,6 @@ void MeasureStartup(const QString &programPath, const QString &database, const Q
     // window is that of the start-up alone.
     Shown(QStringLiteral("start-up to the login window without the splash's wait"), total,
           QStringLiteral("the first line plus the third; cpu: the process's up to the login "
-                         "window (10 ms ticks)"),
+                         "window (/proc/PID/schedstat)"),
           cpu.size() == total.size() ? cpu : QList<double>{});
 }

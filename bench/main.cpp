@@ -90,6 +90,21 @@ QString Thousands(qint64 n)
     return QLocale(QLocale::English).toString(n);
 }
 
+// A section's title (the database's members and sale lines counted), then
+// every window's reads; the values the writes need.
+Picks TitleAndReads(Bench &bench, const QString &name)
+{
+    const qint64 members =
+        bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toLongLong();
+    const qint64 lines =
+        bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail")).toLongLong();
+    Report::Title(QStringLiteral("%1: %2 members, %3 sale lines")
+                      .arg(name, Thousands(members), Thousands(lines)));
+    const Picks picks = PickValues(bench.db());
+    ReadCases(bench, picks);
+    return picks;
+}
+
 void Header(const Options &o)
 {
     Report::Text(QString::fromUtf8(
@@ -213,14 +228,7 @@ void ServerSection(const Options &o, const QString &name)
     ClearHelperProcesses();
     {
         Bench bench(DatabaseTarget::Server(WithDatabase(o.server, name)), o.rounds);
-        const qint64 members =
-            bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toLongLong();
-        const qint64 lines =
-            bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail")).toLongLong();
-        Report::Title(QStringLiteral("server database %1: %2 members, %3 sale lines")
-                          .arg(name, Thousands(members), Thousands(lines)));
-        const Picks picks = PickValues(bench.db());
-        ReadCases(bench, picks);
+        const Picks picks = TitleAndReads(bench, QStringLiteral("server database ") + name);
 
         Report::Group(QStringLiteral("Export (TMemberForm 导出Excel)"));
         Report::Text(QStringLiteral("  skipped on a server: the export is measured as a child "
@@ -251,14 +259,7 @@ void Section(const Options &o, const QString &name)
     QElapsedTimer timer;
     timer.start();
     Bench bench(path, o.rounds);
-    const qint64 members =
-        bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM User_Info")).toLongLong();
-    const qint64 lines =
-        bench.db().scalar(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail")).toLongLong();
-    Report::Title(QStringLiteral("%1: %2 members, %3 sale lines")
-                      .arg(name, Thousands(members), Thousands(lines)));
-    const Picks picks = PickValues(bench.db());
-    ReadCases(bench, picks);
+    const Picks picks = TitleAndReads(bench, name);
 
     MeasureExport(QCoreApplication::applicationFilePath(), path, o.data, o.rounds);
 

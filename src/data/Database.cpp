@@ -146,6 +146,12 @@ QSqlDatabase OpenServerConnection(const QString &name, const QString &connInfo)
 namespace
 {
 
+// A grid's connection only reads.
+void SetUpReadSession(QSqlDatabase db)
+{
+    Database::Run(db, QStringLiteral("SET default_transaction_read_only = on"), {}, true);
+}
+
 PGconn *ServerHandle(const QSqlDatabase &db)
 {
     const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
@@ -437,7 +443,7 @@ ReadConnection::ReadConnection(const Database &db)
     }
     m_name = Database::UniqueName(QStringLiteral("read-"));
     QSqlDatabase conn = OpenServerConnection(m_name, m_target.connInfo);
-    Database::Run(conn, QStringLiteral("SET default_transaction_read_only = on"), {}, true);
+    SetUpReadSession(conn);
 }
 
 bool ReadConnection::reconnectIfLost()
@@ -455,7 +461,7 @@ bool ReadConnection::reconnectIfLost()
         throw DbError(DbError::ServerLostMessage() + QLatin1Char('\n') +
                       QString::fromUtf8(PQerrorMessage(conn)).simplified());
     SetUpServerSession(db);
-    Database::Run(db, QStringLiteral("SET default_transaction_read_only = on"), {}, true);
+    SetUpReadSession(db);
     return true;
 }
 
