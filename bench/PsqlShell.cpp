@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -121,20 +120,17 @@ ShellTiming TimeInPsql(const ShellRun &run)
     }
     script += mark;
 
-    QProcess psql;
-    psql.setProgram(g_psql);
-    psql.setArguments({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"),
-                       run.database, QStringLiteral("-f"), QStringLiteral("-")});
-    psql.start();
-    if (!psql.waitForStarted(-1)) {
+    const ScriptRun psql =
+        RunScript(g_psql,
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-d"), run.database,
+                   QStringLiteral("-f"), QStringLiteral("-")},
+                  script);
+    if (!psql.started) {
         result.error = QStringLiteral("cannot start %1").arg(g_psql);
         return result;
     }
-    psql.write(script.toUtf8());
-    psql.closeWriteChannel();
-    psql.waitForFinished(-1);
-    const QString out = QString::fromUtf8(psql.readAllStandardOutput());
-    const QString err = QString::fromUtf8(psql.readAllStandardError()).trimmed();
+    const QString &out = psql.out;
+    const QString &err = psql.err;
 
     // The wall time of each part: the sum of its statements' "Time:".
     static const QRegularExpression time(QStringLiteral("^Time: ([0-9.]+) ms"),
@@ -162,7 +158,7 @@ ShellTiming TimeInPsql(const ShellRun &run)
     const int perRound = hasPrelude ? 2 : 1;
     const int first = run.warmUp ? 1 : 0;
     const int expected = first + run.rounds * perRound;
-    if (psql.exitCode() != 0 || partMs.size() != expected ||
+    if (psql.exitCode != 0 || partMs.size() != expected ||
         readings.size() != 2 * run.rounds * perRound) {
         result.error = err.isEmpty() ? QStringLiteral("psql gave %1 parts of %2, %3 CPU readings")
                                            .arg(partMs.size())

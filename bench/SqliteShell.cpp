@@ -63,19 +63,14 @@ ShellTiming TimeInShell(const ShellRun &run)
         script += Line(prelude + run.statements, repeat);
     }
 
-    QProcess shell;
-    shell.setProgram(g_shell);
-    shell.setArguments({QStringLiteral("-batch"), QStringLiteral("-bail"), run.database});
-    shell.start();
-    if (!shell.waitForStarted(-1)) {
+    const ScriptRun shell = RunScript(
+        g_shell, {QStringLiteral("-batch"), QStringLiteral("-bail"), run.database}, script);
+    if (!shell.started) {
         result.error = QStringLiteral("cannot start %1").arg(g_shell);
         return result;
     }
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
-    const QString err = QString::fromUtf8(shell.readAllStandardError()).trimmed();
+    const QString &out = shell.out;
+    const QString &err = shell.err;
 
     static const QRegularExpression runTime(
         QStringLiteral("Run Time: real ([0-9.]+) user ([0-9.]+) sys ([0-9.]+)"));
@@ -88,7 +83,7 @@ ShellTiming TimeInShell(const ShellRun &run)
     const int perRound = hasPrelude ? 2 : 1;
     const int first = run.warmUp ? 1 : 0;
     const int expected = first + run.rounds * perRound;
-    if (shell.exitCode() != 0 || lines.size() != expected) {
+    if (shell.exitCode != 0 || lines.size() != expected) {
         result.error =
             err.isEmpty()
                 ? QStringLiteral("sqlite3 gave %1 timings of %2").arg(lines.size()).arg(expected)
@@ -98,6 +93,25 @@ ShellTiming TimeInShell(const ShellRun &run)
     const Sample median = MedianOfRounds(run, lines);
     result.medianMs = median.wallMs;
     result.medianCpuMs = median.cpuMs;
+    return result;
+}
+
+ScriptRun RunScript(const QString &program, const QStringList &arguments, const QString &script)
+{
+    ScriptRun result;
+    QProcess shell;
+    shell.setProgram(program);
+    shell.setArguments(arguments);
+    shell.start();
+    if (!shell.waitForStarted(-1))
+        return result;
+    result.started = true;
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    result.exitCode = shell.exitCode();
+    result.out = QString::fromUtf8(shell.readAllStandardOutput());
+    result.err = QString::fromUtf8(shell.readAllStandardError()).trimmed();
     return result;
 }
 

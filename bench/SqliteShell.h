@@ -46,7 +46,17 @@ struct ShellTiming {
 
 ShellTiming TimeInShell(const ShellRun &run);
 
-// What the shells share. The prelude as a line runs it: inside BEGIN ...
+// What the shells share. A shell fed `script` on its standard input and
+// waited for: its output and its errors (trimmed); `started` false when it
+// could not be started.
+struct ScriptRun {
+    bool started = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+ScriptRun RunScript(const QString &program, const QStringList &arguments, const QString &script);
+// The prelude as a line runs it: inside BEGIN ...
 // COMMIT unless it has a transaction of its own.
 QStringList PreludeInTransaction(const QStringList &prelude);
 // The median per statement run over `run.rounds` rounds, from the timed
