@@ -21,7 +21,7 @@ Check LogIn(Database &db, const QString &typedName, const QString &typedPassword
     if (!q.next())
         return Refusal{WrongLoginMessage, QStringLiteral("edtUserName")};
     values.MyAdminName = typedName;
-    values.MyAdminID = q.value(0).toString();
+    values.MyAdminID = q.value(0).toLongLong();
     values.MyAdminGroup = q.value(1).toString();
     return std::nullopt;
 }

@@ -20,7 +20,7 @@ Check ChangeOperatorPassword(Database &db, const LoginValues &login, const QStri
 
     const int changed = db.update(
         QStringLiteral("UPDATE admin SET Admin_Name = ?, Admin_Pwd = ? WHERE Admin_ID = ?"),
-        {name, password, login.MyAdminID.toLongLong()});
+        {name, password, login.MyAdminID});
     // Without its row the operator could log in neither way: never report
     // that as a success.
     if (changed != 1)

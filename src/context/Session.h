@@ -9,7 +9,7 @@
 // and read by every window; there is no log-out.
 struct LoginValues {
     QString MyAdminName;                        // as typed in the name box, blanks included
-    QString MyAdminID;                          // admin.Admin_ID as text
+    qint64 MyAdminID = 0;                       // admin.Admin_ID, read once at the login
     QString MyAdminGroup;                       // "99" administrator, "1" sales clerk
     QString MyUserID;                           // a member handed from a list to the edit dialog
     QString MyDianMianID = QStringLiteral("0"); // "0": no fixed shop

@@ -371,7 +371,7 @@ void TFrmAddCardCount::btnOkClick()
     CountTopUpRequest request;
     request.memberId = member->id;
     request.entry = check.entry;
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.balanceDate = m_date;
     request.now = m_ctx.clock.now();
     CountTopUpResult result;
@@ -393,9 +393,9 @@ void TFrmAddCardCount::btnOkClick()
     edtAfterCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.entry.salePersonId, request.entry.storeId};
     m_ownNotice = true;
-    emit m_ctx.notices.countCardsChanged(int(member->id));
+    emit m_ctx.notices.countCardsChanged(member->id);
     m_ownNotice = false;
-    emit m_ctx.notices.memberChanged(int(member->id));
+    emit m_ctx.notices.memberChanged(member->id);
     m_ctx.prompter.information(CountTopUp::DoneMessage(cbServiceName->currentText(), result));
     // The keyboard comes back to the card box for the next customer.
     edtUserCard->setFocus();
@@ -408,7 +408,7 @@ void TFrmAddCardCount::btnCancelClick()
     close();
 }
 
-void TFrmAddCardCount::countCardsChanged(int memberId)
+void TFrmAddCardCount::countCardsChanged(qint64 memberId)
 {
     // This window's own top-up has just shown its grids afresh.
     if (m_ownNotice || !isVisible())

@@ -67,7 +67,7 @@ private:
     // replaced card's message for a replaced card's number. Throws DbError.
     std::optional<Member> findCard(QString &notFound);
     // Another window changed a member's uses: the grids showing them reload.
-    void countCardsChanged(int memberId);
+    void countCardsChanged(qint64 memberId);
 
     AppContext &m_ctx;
     // What the date box shows (交费日期), as set; never read back from it.

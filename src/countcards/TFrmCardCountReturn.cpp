@@ -266,7 +266,7 @@ void TFrmCardCountReturn::btnReturnClick()
     request.historyId = historyId;
     request.daogouId = cbDaoGou->currentData().toInt();
     request.storeId = cbStore->currentData().toInt();
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     CountRefundResult result;
     if (!Guarded(m_ctx.prompter, [&] { result = CountRefund(m_ctx.db).Run(request); }))
@@ -286,7 +286,7 @@ void TFrmCardCountReturn::btnReturnClick()
         return;
     }
     m_ctx.session.till = {request.daogouId, request.storeId};
-    emit m_ctx.notices.countCardsChanged(int(result.memberId));
+    emit m_ctx.notices.countCardsChanged(result.memberId);
     m_ctx.prompter.information(CountRefund::DoneMessage(result));
 
     // The member, records and lines again, as stored now.
@@ -311,7 +311,7 @@ void TFrmCardCountReturn::btnDetailClick()
     ExportDataSetToExcel(m_ctx, DBGrid2->source());
 }
 
-void TFrmCardCountReturn::countCardsChanged(int memberId)
+void TFrmCardCountReturn::countCardsChanged(qint64 memberId)
 {
     if (!isVisible() || !m_member || (memberId != 0 && memberId != m_member->id))
         return;

@@ -52,7 +52,7 @@ private:
     void ShowMember(const Member &member);
     void ShowEmpty();
     void LayoutGrids();
-    void countCardsChanged(int memberId);
+    void countCardsChanged(qint64 memberId);
 
     AppContext &m_ctx;
     std::optional<Member> m_member;

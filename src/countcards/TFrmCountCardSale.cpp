@@ -401,7 +401,7 @@ void TFrmCountCardSale::btnSaleClick()
     request.uses = *parsed.uses;
     request.daogouId = cbSalePerson->currentData().toInt();
     request.storeId = cbStore->currentData().toInt();
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.billNo = m_billNo;
     request.memo = mmOther->toPlainText();
     request.now = m_ctx.clock.now();
@@ -427,7 +427,7 @@ void TFrmCountCardSale::btnSaleClick()
     lblBillNo->setText(m_billNo);
     edtEnabledCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.daogouId, request.storeId};
-    emit m_ctx.notices.countCardsChanged(int(request.memberId));
+    emit m_ctx.notices.countCardsChanged(request.memberId);
 
     if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale(result),
                                  Prompter::VendorTitle)) {
@@ -466,7 +466,7 @@ void TFrmCountCardSale::btnCancelSaleClick()
     edtServiceCard->setFocus();
 }
 
-void TFrmCountCardSale::countCardsChanged(int memberId)
+void TFrmCountCardSale::countCardsChanged(qint64 memberId)
 {
     if (!isVisible() || !m_member || (memberId != 0 && memberId != m_member->id))
         return;

@@ -76,7 +76,7 @@ private:
     void FillLists();
     void PreviewBillNo();
     void showMember(const Member &member);
-    void countCardsChanged(int memberId);
+    void countCardsChanged(qint64 memberId);
 
     AppContext &m_ctx;
     std::optional<Member> m_member;

@@ -244,7 +244,7 @@ void TFrmServiceInfoQuery::DBGrid2DblClick()
     layoutGrids();
 }
 
-void TFrmServiceInfoQuery::countCardsChanged(int)
+void TFrmServiceInfoQuery::countCardsChanged(qint64)
 {
     // Whatever changed, the lists shown are read again as they are.
     if (!isVisible())

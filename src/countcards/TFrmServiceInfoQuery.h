@@ -53,7 +53,7 @@ private:
     void load(DataGridWidget *grid, const QuerySource &source);
     // Column widths and hidden id columns, after every load.
     void layoutGrids();
-    void countCardsChanged(int memberId);
+    void countCardsChanged(qint64 memberId);
 
     AppContext &m_ctx;
     std::optional<qint64> m_memberId;

@@ -94,6 +94,31 @@ QString MissingCardMessage(Database &db, const QString &card, const QString &not
     return IsReplacedCard(db, card) ? ReplacedCardMessage : notFound;
 }
 
+QString CardText(const QString &typed)
+{
+    return CleanText(typed);
+}
+
+FoundMember FindMemberByCard(Database &db, const QString &typed, const CardMessages &messages)
+{
+    FoundMember found;
+    found.card = CardText(typed);
+    if (found.card.isEmpty()) {
+        found.refusal = Refusal{messages.empty, messages.focus};
+        return found;
+    }
+    found.member = LoadOnlyMemberByCard(db, found.card);
+    if (found.member)
+        return found;
+    if (IsReplacedCard(db, found.card))
+        found.refusal = Refusal{ReplacedCardMessage, messages.focus};
+    else if (LoadMemberByCard(db, found.card))
+        found.refusal = Refusal{SharedCardMessage, messages.focus};
+    else
+        found.refusal = Refusal{messages.notFound, messages.focus};
+    return found;
+}
+
 std::optional<Member> LoadMemberByCard(Database &db, const QString &card)
 {
     if (IsReplacedCard(db, card))

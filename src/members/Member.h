@@ -71,6 +71,35 @@ Check ReplacedCardRefusal(Database &db, const QString &card, const QString &focu
 // DbError.
 QString MissingCardMessage(Database &db, const QString &card, const QString &notFound);
 
+// What a card box's window says when the typed card finds nobody, and the
+// box that gets the focus.
+struct CardMessages {
+    QString empty;    // nothing typed
+    QString notFound; // no member holds the card
+    QString focus;
+};
+
+// What a member refused for holding a card two members hold is told.
+inline const QString SharedCardMessage =
+    QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。");
+
+// The text a typed card is looked up by: trimmed and quote-replaced, as
+// every card box stores what it is given.
+QString CardText(const QString &typed);
+
+struct FoundMember {
+    std::optional<Member> member; // set: the card's one holder
+    Check refusal;                // set: why no member is found
+    QString card;                 // the card as looked up (CardText)
+};
+
+// The one look-up of a typed card, for every window and operation: the
+// member holding the card (CardText of `typed`); refused when nothing is
+// typed, when nobody holds it, when it is a replaced (lost) card's number
+// and when two members hold it: a card of two members belongs to neither,
+// so that nothing is booked to the wrong one. Throws DbError.
+FoundMember FindMemberByCard(Database &db, const QString &typed, const CardMessages &messages);
+
 // The member with that id; nothing when there is none. Throws DbError.
 std::optional<Member> LoadMember(Database &db, qint64 id);
 // The first member (lowest id) holding that card number exactly; nothing

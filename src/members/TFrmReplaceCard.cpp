@@ -150,7 +150,7 @@ void TFrmReplaceCard::BtnOkClick()
         request.password = edt_FirstPwd->text();
         request.confirmPassword = edt_ConfirmPwd->text();
     }
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toLongLong();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     CardReplacementResult result;
     // A failing write is shown and undone as a whole; the entries stay.
@@ -162,7 +162,7 @@ void TFrmReplaceCard::BtnOkClick()
     }
     m_replaced = true;
     BtnOk->setEnabled(false);
-    emit m_ctx.notices.memberChanged(int(m_member->id));
+    emit m_ctx.notices.memberChanged(m_member->id);
     m_ctx.prompter.information(CardReplacement::DoneMessage(result.newCard));
     accept();
 }

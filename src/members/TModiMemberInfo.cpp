@@ -300,7 +300,7 @@ void TModiMemberInfo::BtnOkClick()
         ShowRefusal(m_ctx.prompter, this, *refusal);
         return;
     }
-    emit m_ctx.notices.memberChanged(int(userId));
+    emit m_ctx.notices.memberChanged(userId);
     m_ctx.prompter.information(MemberText::Saved);
     emit memberSaved(userId);
     accept();

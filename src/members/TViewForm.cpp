@@ -221,7 +221,7 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     connect(btnExcel, &QPushButton::clicked, this, &TViewForm::btnExcelClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
     // The member shown here changed elsewhere (an edit, a sale): shown afresh.
-    connect(&m_ctx.notices, &ChangeNotices::memberChanged, this, [this](int id) {
+    connect(&m_ctx.notices, &ChangeNotices::memberChanged, this, [this](qint64 id) {
         if (isVisible() && id != 0 && id == m_shownUserId)
             RefreshShownMember();
     });

@@ -111,7 +111,7 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
     w.put(68, lead + Stars, Kaiti);
     w.put(98, lead + QStringLiteral("流水号：") + receiptNumber(sale.saleId));
     w.put(128, lead + QStringLiteral("会员卡：") + inputs.figures.cardNo +
-                   QStringLiteral("        收银员：") + add0(3, inputs.operatorId.toLongLong()));
+                   QStringLiteral("        收银员：") + add0(3, inputs.operatorId));
     w.put(158, lead + SaleRule);
     w.put(188, lead + Heading);
 
@@ -217,7 +217,7 @@ ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
     return page;
 }
 
-ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, const QString &operatorId,
+ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, qint64 operatorId,
                               const ReceiptFigures &figures, const QDateTime &printedAt)
 {
     ReceiptInputs inputs;

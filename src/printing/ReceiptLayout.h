@@ -32,13 +32,13 @@ struct ReceiptInputs {
     ReceiptFigures figures;
     QString title;      // Biaoti
     QStringList footer; // piaowei1 .. piaowei5, as set
-    QString operatorId; // the logged-in operator's id
+    qint64 operatorId = 0; // the logged-in operator's id
     QDateTime printedAt;
 };
 
 // The inputs of a sale's receipt: the figures, the shop's title and footer
 // from the settings, the operator and the time of printing.
-ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, const QString &operatorId,
+ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, qint64 operatorId,
                               const ReceiptFigures &figures, const QDateTime &printedAt);
 
 // One detail line of a stored sale, as the receipt reads it back.

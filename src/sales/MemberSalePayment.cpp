@@ -29,7 +29,7 @@ PaymentOutcome MemberSalePayment::Run(const PaymentAmounts &amounts)
 void MemberSalePayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
 {
     emit m_ctx.notices.salesChanged();
-    emit m_ctx.notices.memberChanged(int(m_request.memberId));
+    emit m_ctx.notices.memberChanged(m_request.memberId);
     int copies = 0;
     Guarded(m_ctx.prompter, [&] { copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings); });
     const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.cash);

@@ -29,7 +29,7 @@ void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
 {
     emit m_ctx.notices.salesChanged();
     if (!m_request.walkIn)
-        emit m_ctx.notices.memberChanged(int(m_request.memberId));
+        emit m_ctx.notices.memberChanged(m_request.memberId);
     const bool host = m_request.mode == RetailMode::Host;
     int copies = 0;
     Guarded(m_ctx.prompter, [&] {

@@ -196,7 +196,7 @@ void TFrmSaleReturn::btnReturnClick()
     SaleReturn::Request request;
     request.memberId = m_member->id;
     request.saleDetailId = lineId;
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     // The points of the sale may have been redeemed: the return subtracts
     // them all the same, once the operator has seen where that leaves them.
@@ -229,7 +229,7 @@ void TFrmSaleReturn::btnReturnClick()
         return;
     }
     emit m_ctx.notices.salesChanged();
-    emit m_ctx.notices.memberChanged(int(m_member->id));
+    emit m_ctx.notices.memberChanged(m_member->id);
     // The refund and the points and stored value as the return wrote them.
     m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     // The member looked up again: the returned line leaves the list, the

@@ -502,7 +502,7 @@ void TRetailScreen::btnJoinInClick()
     r.remark = edt_Memo->text();
     r.storeId = cb_Store->currentData().toLongLong();
     r.daoGouId = cb_DaoGou->currentData().toLongLong();
-    r.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    r.adminId = m_ctx.session.login.MyAdminID;
     r.priceExponent = m_ctx.session.settings.FFloatNum;
     RetailLineResult result;
     if (!Guarded(m_ctx.prompter, [&] { result = bill().AddLine(r); }))
@@ -546,7 +546,7 @@ void TRetailScreen::btnPayMoneyClick()
     request.walkInNo = lbl_RetailNo->text();
     request.storeId = cb_Store->currentData().toLongLong();
     request.shown = m_totals;
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     const QString dueText = TotalText(m_totals.amount);
     PaymentDue due{Money::parse(dueText).value_or(Money()), dueText, Money(), QStringLiteral("0")};
     if (m_member) {

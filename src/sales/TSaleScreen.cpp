@@ -361,7 +361,7 @@ void TSaleScreen::AddItem()
     if (!LargeAmount::ConfirmTyped(m_ctx, EditProSalePrice))
         return;
     const SaleLineFigures figures = SaleLine::Figures(input);
-    const int adminId = m_ctx.session.login.MyAdminID.toInt();
+    const int adminId = m_ctx.session.login.MyAdminID;
     if (!Guarded(m_ctx.prompter,
                  [&] { OpenBill::AddLine(m_ctx.db, m_member->id, adminId, input, figures); }))
         return;
@@ -399,7 +399,7 @@ void TSaleScreen::StartCheckout()
     request.memberId = m_member->id;
     request.shopName = ComboBox4->currentText();
     request.bill = m_bill;
-    request.adminId = m_ctx.session.login.MyAdminID.toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     const QString dueText = TotalText(m_bill.amount);
     const PaymentDue due{Money::parse(dueText).value_or(Money()), dueText, m_member->balance,
                          MemberFieldText(*m_member, MemberField::Balance)};

@@ -306,7 +306,7 @@ void TAddMoney_Frm::BtnOkClick()
     request.storeId = cbStore->currentData().toInt();
     request.amount = amount;
     request.maker = m_ctx.session.login.MyAdminName.trimmed();
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     RechargeResult result;
     // A failing write is shown and undone as a whole; the entries stay.
@@ -327,7 +327,7 @@ void TAddMoney_Frm::BtnOkClick()
         }
         return;
     }
-    emit m_ctx.notices.memberChanged(int(request.memberId));
+    emit m_ctx.notices.memberChanged(request.memberId);
     Guarded(m_ctx.prompter, [&] { DBGrid1->refresh(m_ctx.db); });
     ShowGrid();
     // What was stored, which another till may have moved on from what

@@ -314,7 +314,7 @@ void TCashForm::BtnOkClick()
     request.memberId = m_member->id;
     request.entry = check.entry;
     request.admin = m_ctx.session.login.MyAdminName;
-    request.adminId = m_ctx.session.login.MyAdminID.trimmed().toInt();
+    request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     RedemptionResult result;
     const bool ran = Guarded(m_ctx.prompter, [&] { result = Redemption(m_ctx.db).Run(request); });
@@ -340,7 +340,7 @@ void TCashForm::BtnOkClick()
     else
         Edit1->setFocus();
     LoadCashGrid(memberId);
-    emit m_ctx.notices.memberChanged(int(memberId));
+    emit m_ctx.notices.memberChanged(memberId);
 }
 
 void TCashForm::Refuse(const Refusal &refusal)
@@ -352,7 +352,7 @@ void TCashForm::Refuse(const Refusal &refusal)
         Edit5Enter();
 }
 
-void TCashForm::MemberChanged(int memberId)
+void TCashForm::MemberChanged(qint64 memberId)
 {
     if (!isVisible())
         return;

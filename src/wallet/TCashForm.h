@@ -67,7 +67,7 @@ private:
     void Refuse(const Refusal &refusal);
     // A member changed (here or at another window): the one shown, and the
     // list, are read again.
-    void MemberChanged(int memberId);
+    void MemberChanged(qint64 memberId);
     // The member shown as stored now; nobody when the row is gone. The
     // inputs close when no points are left.
     void ReloadMember();

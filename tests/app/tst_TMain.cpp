@@ -130,7 +130,7 @@ void TestMain::refusals()
     QFETCH(QString, button);
     QFETCH(QString, message);
     TestDatabase t;
-    t.loginAs(QStringLiteral("admin"), QStringLiteral("1"), group);
+    t.loginAs(QStringLiteral("admin"), 1, group);
     t.db.exec(QStringLiteral("UPDATE DataSeting SET SaoMaYes = ?"), {mode});
     TMain main(t.ctx);
     main.ShowMain();

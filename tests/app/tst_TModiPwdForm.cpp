@@ -38,7 +38,7 @@ private slots:
 void TestTModiPwdForm::showsOperator()
 {
     TestDatabase t;
-    t.loginAs(" admin", "1", "99");
+    t.loginAs(" admin", 1, "99");
     TModiPwdForm form(t.ctx);
     form.show();
     QCOMPARE(form.windowTitle(), QString("修改密码"));
@@ -135,12 +135,11 @@ void TestTModiPwdForm::changeEndsProgramAndNewPasswordWorks()
     QFETCH(QString, password);
     QFETCH(QString, loginPassword);
     TestDatabase t;
-    QString id = "1";
+    qint64 id = 1;
     QString oldName = "admin", oldPassword = "admin";
     if (group == "1") {
-        id = QString::number(
-            t.db.insert("INSERT INTO admin (Admin_Name, Admin_Pwd, Admin_Group) VALUES (?, ?, ?)",
-                        {"小王", "1234", "1"}));
+        id = t.db.insert("INSERT INTO admin (Admin_Name, Admin_Pwd, Admin_Group) VALUES (?, ?, ?)",
+                         {"小王", "1234", "1"});
         oldName = "小王";
         oldPassword = "1234";
     }
@@ -167,7 +166,7 @@ void TestTModiPwdForm::changeEndsProgramAndNewPasswordWorks()
     const Check refused = LogIn(t.db, oldName, oldPassword, old);
     QVERIFY(refused);
     QCOMPARE(refused->message, WrongLoginMessage);
-    if (id != "1") {
+    if (id != 1) {
         // The other operators' rows are untouched.
         LoginValues admin;
         QVERIFY(!LogIn(t.db, "admin", "admin", admin));

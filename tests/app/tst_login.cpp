@@ -112,7 +112,7 @@ void TestLogin::logIn()
         QCOMPARE(values.MyAdminID,
                  t.value(QStringLiteral("SELECT Admin_ID FROM admin WHERE Admin_Name = ?"),
                          {name.trimmed().replace(QLatin1Char('\''), QChar(0x2019))})
-                     .toString());
+                     .toLongLong());
     } else {
         QVERIFY(refusal);
         QCOMPARE(refusal->message, message);
@@ -128,7 +128,7 @@ void TestLogin::firstMatchingRowWins()
                              "VALUES ('admin', 'admin', '1')"));
     LoginValues values;
     QVERIFY(!LogIn(t.db, QStringLiteral("admin"), QStringLiteral("admin"), values));
-    QCOMPARE(values.MyAdminID, QStringLiteral("1"));
+    QCOMPARE(values.MyAdminID, qint64(1));
     QCOMPARE(values.MyAdminGroup, QStringLiteral("99"));
 }
 

@@ -102,7 +102,7 @@ private:
 void TestTFrmCardCountReturn::init()
 {
     t = std::make_unique<TestDatabase>();
-    t->loginAs(QStringLiteral("admin"), QStringLiteral(" 3 "));
+    t->loginAs(QStringLiteral("admin"), 3);
     f = std::make_unique<ConsumptionFixture>(t->db);
     linWash = consume(f->lin, QStringLiteral("X01"), 2, QStringLiteral("A"));
     linWash2 = consume(f->lin, QStringLiteral("X04"), 3, QStringLiteral("A"));

@@ -116,7 +116,7 @@ private:
 void TestTFrmCountCardSale::init()
 {
     t = std::make_unique<TestDatabase>();
-    t->loginAs(QStringLiteral("admin"), QStringLiteral(" 3 "));
+    t->loginAs(QStringLiteral("admin"), 3);
     f = std::make_unique<ConsumptionFixture>(t->db);
     form = std::make_unique<TFrmCountCardSale>(t->ctx);
     open();

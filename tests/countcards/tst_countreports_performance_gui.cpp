@@ -64,7 +64,7 @@ void TestCountReportsPerformance::initTestCase()
     DatabaseInitializer::createFile(file, false, true, clock.now());
     db.open(file);
     session.settings.load(db);
-    session.login.MyAdminID = QStringLiteral("1");
+    session.login.MyAdminID = 1;
     session.login.MyDianMianID = QStringLiteral("0");
     session.login.MyAdminGroup = QStringLiteral("99");
     ctx.reset(new AppContext{db, session, prompter, clock, files, urls});

@@ -51,7 +51,7 @@ ReceiptInputs mixedInputs()
     in.title = QStringLiteral("百纳餐厅（中山路店）欢迎您");
     in.footer = {QStringLiteral("谢谢惠顾，欢迎再次光临！Thank you, welcome back!"),
                  QStringLiteral("电话：0571-88888888")};
-    in.operatorId = QStringLiteral("7");
+    in.operatorId = 7;
     in.printedAt = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2));
     return in;
 }

@@ -35,7 +35,7 @@ ReceiptInputs exampleInputs()
     in.title = QStringLiteral("欢迎光临");
     in.footer = {QStringLiteral("谢谢惠顾"), QString(), QStringLiteral("电话：8888"),
                  QStringLiteral("  "), QStringLiteral("地址：中山路")};
-    in.operatorId = QStringLiteral("7");
+    in.operatorId = 7;
     in.printedAt = QDateTime(QDate(2024, 3, 5), QTime(9, 7, 2));
     return in;
 }

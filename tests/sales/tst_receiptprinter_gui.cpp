@@ -31,7 +31,7 @@ qint64 storeSale(TestDatabase &t)
     t.db.exec("INSERT INTO S_SaleDetail (SaleID, UserID, ProSortID, ProName, OrderOther, "
               "ProShuliang, ProSalePrice) VALUES (?, ?, 3, '青岛啤酒', '冰镇', 1, 5.97)",
               {sale, member});
-    t.session.login.MyAdminID = QStringLiteral("7");
+    t.session.login.MyAdminID = 7;
     t.session.settings.Biaoti = QStringLiteral("百纳餐厅");
     t.session.settings.piaowei1 = QStringLiteral("谢谢惠顾，欢迎再次光临！");
     t.session.settings.piaowei2.clear();

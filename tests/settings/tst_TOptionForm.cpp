@@ -752,7 +752,7 @@ void TestTOptionForm::checkLedger()
     QFETCH(QString, message);
     QFETCH(QStringList, rows);
     TestDatabase t(TestDatabase::Content::Demo);
-    t.loginAs(QStringLiteral("admin"), QStringLiteral("1"), group);
+    t.loginAs(QStringLiteral("admin"), 1, group);
     for (const QString &sql : plant.split(QStringLiteral("; "), Qt::SkipEmptyParts))
         t.db.exec(sql);
     TOptionForm form(t.ctx);

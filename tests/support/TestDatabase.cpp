@@ -148,7 +148,7 @@ QString TestDatabase::file() const
     return QDir(m_dir.path()).filePath(QStringLiteral("BNA_Member.dll"));
 }
 
-void TestDatabase::loginAs(const QString &name, const QString &id, const QString &group)
+void TestDatabase::loginAs(const QString &name, qint64 id, const QString &group)
 {
     session.login.MyAdminName = name;
     session.login.MyAdminID = id;

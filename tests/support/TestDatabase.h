@@ -28,8 +28,7 @@ public:
     bool onServer() const { return m_target.isServer(); }
 
     // Logs in as the seeded administrator (or as the given values).
-    void loginAs(const QString &name = QStringLiteral("admin"),
-                 const QString &id = QStringLiteral("1"),
+    void loginAs(const QString &name = QStringLiteral("admin"), qint64 id = 1,
                  const QString &group = QStringLiteral("99"));
 
     // Convenience: first column of the first row of a query.

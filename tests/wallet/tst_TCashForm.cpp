@@ -196,7 +196,7 @@ void TestCashForm::showingListsEveryRedemption()
 void TestCashForm::keyboardOnlyRedemption()
 {
     DemoWithoutRedemptions t;
-    t.loginAs(QStringLiteral("收银员"), QStringLiteral("2"), QStringLiteral("1"));
+    t.loginAs(QStringLiteral("收银员"), 2, QStringLiteral("1"));
     SetPoints(t, QStringLiteral("1001"), 101);
     Redeemed(t, QStringLiteral("1002"), "20", 20, "0");
     const qint64 wang = MemberId(t, QStringLiteral("1001"));
