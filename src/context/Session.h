@@ -31,8 +31,8 @@ inline Check AdministratorRefusal(const LoginValues &login)
 // yet). The count-card windows offer them again at every showing and after
 // every operation, for the whole run; nothing of it is stored.
 struct TillChoices {
-    int shopAssistantId = 0;
-    int storeId = 0;
+    qint64 shopAssistantId = 0;
+    qint64 storeId = 0;
 };
 
 // The process-wide values of one run of the program.

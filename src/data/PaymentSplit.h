@@ -11,15 +11,15 @@ struct PaymentSplit {
     Money due;
     Money balance; // the member's stored value
     Money cash;
-    Money card; // the part paid from the stored value
+    Money storedValue; // the part paid from the stored value
 
-    Money received() const { return cash + card; }
+    Money received() const { return cash + storedValue; }
     Money change() const { return received() - due; }
     bool covered() const { return due <= received(); }
     // The stored-value part can be used only with a balance above zero.
-    bool cardUsable() const { return Money() < balance; }
+    bool storedValueUsable() const { return Money() < balance; }
     // The stored-value part may exceed neither the balance nor the amount due.
-    bool cardWithinLimits() const { return card <= balance && card <= due; }
+    bool storedValueWithinLimits() const { return storedValue <= balance && storedValue <= due; }
 };
 
 // The refusal of a stored-value part above the balance or the amount due,

@@ -50,10 +50,10 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                            .arg(r.shopName));
     const int storeId = GetStoreID(m_db, r.shopName);
 
-    if (r.cash.isZero() && r.stored.isZero())
+    if (r.cash.isZero() && r.storedValue.isZero())
         return Refused(QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
                        QStringLiteral("edt_Cash"));
-    if (r.cash.isNegative() || r.stored.isNegative())
+    if (r.cash.isNegative() || r.storedValue.isNegative())
         return Refused(QStringLiteral("现金和储值卡金额不能为负数!"), QStringLiteral("edt_Cash"));
     const QString dueText = TotalText(r.bill.amount);
     const std::optional<Money> due = Money::parse(dueText);
@@ -73,13 +73,13 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         return Refused(QStringLiteral("该会员没有未结帐的消费项目，不能结帐！"));
 
     const Money balance = account.balance();
-    if (balance < r.stored)
+    if (balance < r.storedValue)
         return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
-    if (*due < r.stored)
-        return Refused(CardLimitMessage(NumberText(r.stored.toDouble()),
+    if (*due < r.storedValue)
+        return Refused(CardLimitMessage(NumberText(r.storedValue.toDouble()),
                                         NumberText(balance.toDouble()), dueText),
                        QStringLiteral("edt_Card"));
-    if (r.cash + r.stored < *due)
+    if (r.cash + r.storedValue < *due)
         return Refused(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
                        QStringLiteral("edt_Cash"));
 
@@ -110,9 +110,9 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                        "SaleDate, SaleInputDate, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {r.memberId, r.adminId, storeId, r.bill.amount, r.bill.points, at, at,
-         (*due - r.stored).toVariant(), r.stored.toVariant()});
+         (*due - r.storedValue).toVariant(), r.storedValue.toVariant()});
     account.setRecord(QString::number(saleId));
-    if (!account.debit(r.stored))
+    if (!account.debit(r.storedValue))
         return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
     for (const DetailLine &l : lines) {
         m_db.exec(QStringLiteral("INSERT INTO S_SaleDetail (UserID, SaleID, BrandID, ProSortID, "

@@ -17,8 +17,8 @@ struct CheckoutRequest {
     QString shopName;      // the shop chosen on the screen (ComboBox4)
     OpenBill::Totals bill; // the open bill as shown and confirmed
     Money cash;
-    Money stored;    // paid from the member's stored value
-    int adminId = 0; // the logged-in operator
+    Money storedValue; // paid from the member's stored value
+    int adminId = 0;   // the logged-in operator
     QDateTime now;
 };
 

@@ -14,7 +14,7 @@ PaymentOutcome MemberSalePayment::Run(const PaymentAmounts &amounts)
 {
     CheckoutRequest r = m_request;
     r.cash = amounts.cash;
-    r.stored = amounts.card;
+    r.storedValue = amounts.storedValue;
     r.now = m_ctx.clock.now();
     const CheckoutResult result = Checkout(m_ctx.db).Run(r);
     PaymentOutcome outcome;

@@ -11,8 +11,8 @@
 // texts the operator saw (for receipts).
 struct PaymentAmounts {
     Money cash;
-    Money card; // from the member's stored value
-    QString cashText, cardText, changeText;
+    Money storedValue; // from the member's stored value
+    QString cashText, storedValueText, changeText;
 };
 
 // The receipt's figures of a sale paid in the dialog: the card the screen
@@ -24,7 +24,7 @@ inline ReceiptFigures PaidReceiptFigures(const QString &card, const QString &tot
     figures.cardNo = card.trimmed();
     figures.total = total;
     figures.cash = amounts.cashText;
-    figures.storedValue = amounts.cardText;
+    figures.storedValue = amounts.storedValueText;
     figures.change = amounts.changeText;
     return figures;
 }

@@ -127,12 +127,12 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
         customerId = r.memberId;
     }
 
-    if (r.cash.isZero() && r.card.isZero())
+    if (r.cash.isZero() && r.storedValue.isZero())
         return Refused(QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
                        QStringLiteral("edt_Cash"));
-    if (r.cash.isNegative() || r.card.isNegative())
+    if (r.cash.isNegative() || r.storedValue.isNegative())
         return Refused(QStringLiteral("现金和储值卡金额不能为负数!"), QStringLiteral("edt_Cash"));
-    if (r.walkIn && !r.card.isZero())
+    if (r.walkIn && !r.storedValue.isZero())
         return Refused(QStringLiteral("散客零售不能使用储值卡付款!"), QStringLiteral("edt_Card"));
 
     // The bill as stored now must be the bill the operator confirmed.
@@ -151,14 +151,14 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
 
     if (!r.walkIn) {
         const Money balance = account.balance();
-        if (balance < r.card)
+        if (balance < r.storedValue)
             return Refused(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
-        if (*due < r.card)
-            return Refused(CardLimitMessage(NumberText(r.card.toDouble()),
+        if (*due < r.storedValue)
+            return Refused(CardLimitMessage(NumberText(r.storedValue.toDouble()),
                                             NumberText(balance.toDouble()), dueText),
                            QStringLiteral("edt_Card"));
     }
-    if (r.cash + r.card < *due)
+    if (r.cash + r.storedValue < *due)
         return Refused(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
                        QStringLiteral("edt_Cash"));
 
@@ -171,7 +171,8 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
                        "SaleDate, SaleInputDate, NumAll, FBillNo, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {customerId, r.adminId, r.storeId, bill.amount, bill.points, at, at, bill.pieces,
-         RetailBill::SaleBillNo(r.billNo), (*due - r.card).toVariant(), r.card.toVariant()});
+         RetailBill::SaleBillNo(r.billNo), (*due - r.storedValue).toVariant(),
+         r.storedValue.toVariant()});
 
     // The external inventory's product ids are no items of ours: only the
     // inventory front end moves stock.
@@ -180,7 +181,7 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
             Inventory::Move(m_db, l.tiaoId.toLongLong(), l.quantity,
                             l.salePrice * double(l.quantity), Inventory::Direction::Out);
     }
-    if (!r.walkIn && !r.card.isZero() && !account.debit(r.card))
+    if (!r.walkIn && !r.storedValue.isZero() && !account.debit(r.storedValue))
         return Refused(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
     for (const BillLine &l : lines) {
         m_db.exec(QStringLiteral("INSERT INTO S_SaleDetail (UserID, SaleID, BrandID, ProSortID, "

@@ -22,7 +22,7 @@ struct RetailCheckoutRequest {
     qint64 storeId = 0;  // the store picked in the screen's list
     RetailTotals shown;  // the bill as the screen showed it
     Money cash;          // cash tendered
-    Money card;          // paid from the member's stored value
+    Money storedValue;   // paid from the member's stored value
     int adminId = 0;     // the logged-in operator
     QDateTime now;
 };

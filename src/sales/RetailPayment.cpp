@@ -14,7 +14,7 @@ PaymentOutcome RetailPayment::Run(const PaymentAmounts &amounts)
 {
     RetailCheckoutRequest r = m_request;
     r.cash = amounts.cash;
-    r.card = amounts.card;
+    r.storedValue = amounts.storedValue;
     r.now = m_ctx.clock.now();
     const RetailCheckoutResult result = RetailCheckout(m_ctx.db).Run(r);
     PaymentOutcome outcome;

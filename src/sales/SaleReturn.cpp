@@ -45,9 +45,9 @@ std::variant<Plan, Refusal> Prepare(Database &db, qint64 memberId, qint64 saleDe
     if (Money::fromVariant(q.value(6)) < plan.amount)
         return Refuse(AboveSaleTotal);
     plan.saleCash = Positive(Money::fromVariant(q.value(7)));
-    plan.saleCard = Positive(Money::fromVariant(q.value(8)));
+    plan.saleStoredValue = Positive(Money::fromVariant(q.value(8)));
     const bool cash = !plan.saleCash.isZero();
-    const bool card = !plan.saleCard.isZero();
+    const bool card = !plan.saleStoredValue.isZero();
     plan.payment = cash && card ? Payment::Mixed
                    : cash       ? Payment::Cash
                    : card       ? Payment::Card
@@ -68,7 +68,7 @@ QString PointsBelowZeroQuestion(double pointsAfter)
 QString DoneMessage(const Result &result)
 {
     QString text = QStringLiteral("退货成功!\n退现金：%1\n退储值：%2\n退货后积分：%3")
-                       .arg(result.refund.cash.toString(), result.refund.card.toString(),
+                       .arg(result.refund.cash.toString(), result.refund.storedValue.toString(),
                             NumberText(result.points.after));
     if (result.balance)
         text += QStringLiteral("\n退货后储值金额：%1").arg(result.balance->after.toString());
@@ -81,18 +81,18 @@ std::optional<Refusal> CheckSplit(const Plan &plan, const Split &s)
     const QString cardBox = QStringLiteral("edt_Card");
     if (plan.amount < s.cash)
         return Refuse(QStringLiteral("录入的现金金额不能大于应退金额!"), cashBox);
-    if (plan.amount < s.card)
+    if (plan.amount < s.storedValue)
         return Refuse(QStringLiteral("录入的储值卡金额不能大于应退金额!"), cashBox);
     if (plan.saleCash < s.cash)
         return Refuse(QStringLiteral("录入的现金金额不能大于实际退货现金金额!"), cashBox);
     // Stored value that was never paid in is never paid back.
-    if (plan.saleCard < s.card)
+    if (plan.saleStoredValue < s.storedValue)
         return Refuse(QStringLiteral("录入的储值卡金额不能大于实际退货储值卡金额!"), cardBox);
-    if (plan.amount < s.cash + s.card)
+    if (plan.amount < s.cash + s.storedValue)
         return Refuse(QStringLiteral("录入的现金金额、储值卡金额之和不能大于应退金额!"), cardBox);
-    if (s.cash + s.card < plan.amount)
+    if (s.cash + s.storedValue < plan.amount)
         return Refuse(QStringLiteral("录入的现金金额、储值卡金额之和不能小于应退金额!"), cardBox);
-    if (s.cash.isNegative() || s.card.isNegative())
+    if (s.cash.isNegative() || s.storedValue.isNegative())
         return Refuse(QStringLiteral("退款金额不能为负数!"), cashBox);
     return std::nullopt;
 }
@@ -118,7 +118,7 @@ Result Run(Database &db, const Request &r)
         refund.cash = plan.amount;
         break;
     case Payment::Card:
-        refund.card = plan.amount;
+        refund.storedValue = plan.amount;
         break;
     case Payment::Mixed:
         if (!r.split) {
@@ -163,8 +163,8 @@ Result Run(Database &db, const Request &r)
 
     db.exec(QStringLiteral("UPDATE S_Sale SET PriceAll = PriceAll - ?, JiFenAll = JiFenAll - ?, "
                            "FCashAll = FCashAll - ?, FCardAll = FCardAll - ? WHERE SaleID = ?"),
-            {plan.amount.toVariant(), plan.points, refund.cash.toVariant(), refund.card.toVariant(),
-             plan.saleId});
+            {plan.amount.toVariant(), plan.points, refund.cash.toVariant(),
+             refund.storedValue.toVariant(), plan.saleId});
 
     const QString mode =
         db.scalar(QStringLiteral("SELECT SaoMaYes FROM DataSeting LIMIT 1")).toString().trimmed();
@@ -176,9 +176,10 @@ Result Run(Database &db, const Request &r)
                           {LedgerKind::Return, QString::number(plan.saleId), r.adminId, r.now});
     result.points = account.addPoints(-plan.points);
     account.addSpending(
-        -(plan.payment == Payment::Mixed ? refund.cash + refund.card : plan.amount).toDouble());
-    if (!refund.card.isZero())
-        result.balance = account.credit(refund.card);
+        -(plan.payment == Payment::Mixed ? refund.cash + refund.storedValue : plan.amount)
+             .toDouble());
+    if (!refund.storedValue.isZero())
+        result.balance = account.credit(refund.storedValue);
     tx.commit();
     result.refund = refund;
     return result;

@@ -31,10 +31,10 @@ enum class Payment {
 // What a return of one line would take back, read before asking anything.
 struct Plan {
     qint64 saleId = 0;
-    Money amount;      // 折扣价 x 数量 of the sold line
-    double points = 0; // 积分 x 数量
-    Money saleCash;    // the sale's cash total now
-    Money saleCard;    // the sale's stored-value total now
+    Money amount;          // 折扣价 x 数量 of the sold line
+    double points = 0;     // 积分 x 数量
+    Money saleCash;        // the sale's cash total now
+    Money saleStoredValue; // the sale's stored-value total now
     Payment payment = Payment::Cash;
     double memberPoints = 0; // the member's points as stored when read
 
@@ -46,7 +46,7 @@ struct Plan {
 // The refund split a mixed sale needs.
 struct Split {
     Money cash;
-    Money card;
+    Money storedValue;
 };
 
 // The messages of the return window and its refund dialog.

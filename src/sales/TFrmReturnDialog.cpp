@@ -74,7 +74,7 @@ std::optional<SaleReturn::Split> TFrmReturnDialog::AskSplit(const SaleReturn::Pl
     m_split.reset();
     edtPayMoney->setText(NumberText(plan.amount.toDouble()));
     edt_Cash->setText(NumberText(plan.saleCash.toDouble()));
-    edt_Card->setText(NumberText(plan.saleCard.toDouble()));
+    edt_Card->setText(NumberText(plan.saleStoredValue.toDouble()));
     edt_Cash->selectAll();
     edt_Cash->setFocus();
     exec();
@@ -88,7 +88,7 @@ void TFrmReturnDialog::btnOkClick()
         QLineEdit *box;
         const char *caption;
         Money *into;
-    } parts[] = {{edt_Cash, "现金金额", &split.cash}, {edt_Card, "储值卡金额", &split.card}};
+    } parts[] = {{edt_Cash, "现金金额", &split.cash}, {edt_Card, "储值卡金额", &split.storedValue}};
     for (const auto &p : parts) {
         const QString text = p.box->text().trimmed();
         const std::optional<Money> amount =

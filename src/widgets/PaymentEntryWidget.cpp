@@ -101,7 +101,7 @@ void PaymentEntry::Start(Money due, const QString &dueText, Money balance,
     edt_Cash->setStyleSheet(QStringLiteral("color: green"));
     edt_RealMoney->setStyleSheet(QStringLiteral("color: purple"));
     edt_PayZero->setStyleSheet(QStringLiteral("color: fuchsia"));
-    const bool cardUsable = PaymentSplit{m_due, m_balance, {}, {}}.cardUsable();
+    const bool cardUsable = PaymentSplit{m_due, m_balance, {}, {}}.storedValueUsable();
     edt_Card->setEnabled(cardUsable);
     edt_Card->setStyleSheet(cardUsable ? QStringLiteral("color: blue; background-color: white")
                                        : QStringLiteral("color: gray; background-color: #d4d0c8"));
@@ -211,7 +211,7 @@ void PaymentEntry::edt_CardExit()
     const std::optional<Money> card = AmountOf(edt_Card);
     if (!card)
         return;
-    if (!PaymentSplit{m_due, m_balance, Money(), *card}.cardWithinLimits()) {
+    if (!PaymentSplit{m_due, m_balance, Money(), *card}.storedValueWithinLimits()) {
         m_prompter.information(
             CardLimitMessage(edt_Card->text(), m_balanceText, edt_PayMoney->text()));
         FocusAndSelect(edt_Card);
@@ -234,7 +234,7 @@ void PaymentEntry::EnterCheck(QLineEdit *field)
     }
     if (field == edt_Cash) {
         m_prompter.information(QStringLiteral("收款方式中实收金额必须要大于等于应收金额!"));
-        if (PaymentSplit{m_due, m_balance, {}, {}}.cardUsable())
+        if (PaymentSplit{m_due, m_balance, {}, {}}.storedValueUsable())
             FocusAndSelect(edt_Cash);
         return;
     }

@@ -117,7 +117,7 @@ bool Sell(Database &db, qint64 member, const Money &price, int till, TillFigures
         request.shopName = QStringLiteral("二分店");
         request.bill = totals;
         const Money amount = *Money::parse(TotalText(totals.amount));
-        (inCash ? request.cash : request.stored) = amount;
+        (inCash ? request.cash : request.storedValue) = amount;
         request.adminId = 1;
         request.now = QDateTime::currentDateTime();
         const CheckoutResult r = Checkout(db).Run(request);

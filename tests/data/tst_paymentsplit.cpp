@@ -69,8 +69,8 @@ void TestPaymentSplit::split()
     QCOMPARE(s.received(), *Money::parse(cash) + *Money::parse(card));
     QCOMPARE(s.change().toString(), change);
     QCOMPARE(s.covered(), covered);
-    QCOMPARE(s.cardUsable(), cardUsable);
-    QCOMPARE(s.cardWithinLimits(), withinLimits);
+    QCOMPARE(s.storedValueUsable(), cardUsable);
+    QCOMPARE(s.storedValueWithinLimits(), withinLimits);
 }
 
 MEMBERPOS_TEST_APPLESS_MAIN(TestPaymentSplit)

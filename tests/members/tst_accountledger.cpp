@@ -68,7 +68,7 @@ qint64 MemberCheckout(Fixture &f, const char *cash, const char *stored)
     r.shopName = QStringLiteral("二分店");
     r.bill = OpenBill::TotalsOf(f.t.db, r.memberId);
     r.cash = Yuan(cash);
-    r.stored = Yuan(stored);
+    r.storedValue = Yuan(stored);
     r.adminId = 1;
     r.now = f.now();
     const CheckoutResult done = Checkout(f.t.db).Run(r);
@@ -144,7 +144,7 @@ const QList<Operation> &Operations()
              r.storeId = f.shop.store;
              r.shown = RetailBill::TotalsOf(f.t.db, billNo);
              r.cash = Yuan("15");
-             r.card = Yuan("25");
+             r.storedValue = Yuan("25");
              r.adminId = 1;
              r.now = f.now();
              const RetailCheckoutResult done = RetailCheckout(f.t.db).Run(r);

@@ -204,7 +204,7 @@ void TestMemberLedger::realOperationsKeepAgreement()
     checkout.shopName = QStringLiteral("二分店");
     checkout.bill = OpenBill::TotalsOf(t.db, li);
     checkout.cash = *Money::parse(QStringLiteral("7.6"));
-    checkout.stored = *Money::parse(QStringLiteral("50"));
+    checkout.storedValue = *Money::parse(QStringLiteral("50"));
     checkout.adminId = 1;
     checkout.now = now;
     const CheckoutResult sold = Checkout(t.db).Run(checkout);

@@ -352,7 +352,8 @@ void TestTFrmGoodsQuery::listsFilledOnceEachOpening()
                 brands << dialog.cb_ProBrand->itemText(i);
         });
         // Every category, shown or not, in table order.
-        QCOMPARE(sorts, QStringList({"全部分类", "热菜", "凉菜", "酒水", "主食", "服装", "日用品"}));
+        QCOMPARE(sorts,
+                 QStringList({"全部分类", "热菜", "凉菜", "酒水", "主食", "服装", "日用品"}));
         QCOMPARE(brands, mode == QLatin1String("3")
                              ? QStringList({"全部品牌", "饮料", "烘焙"})
                              : QStringList({"全部品牌", "招牌菜", "饮品", "点心", "本店周边"}));

@@ -62,7 +62,7 @@ CheckoutRequest Request(TestDatabase &t, const QString &card, const QString &cas
     r.shopName = shop;
     r.bill = OpenBill::TotalsOf(t.db, r.memberId);
     r.cash = Money::parse(cash).value_or(Money());
-    r.stored = Money::parse(stored).value_or(Money());
+    r.storedValue = Money::parse(stored).value_or(Money());
     r.adminId = 1;
     r.now = t.clock.now();
     return r;

@@ -129,7 +129,7 @@ RetailCheckoutRequest TestRetailCheckout::MakeBill(RetailMode mode, bool walkIn,
     r.storeId = shop.store;
     r.shown = RetailBill::TotalsOf(t->db, billNo);
     r.cash = M(cash);
-    r.card = M(card);
+    r.storedValue = M(card);
     r.adminId = 1;
     r.now = t->clock.now();
     return r;

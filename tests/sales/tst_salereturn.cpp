@@ -169,7 +169,8 @@ void TestSaleReturn::returns()
     // The result names what was written.
     QCOMPARE(r.points.before, 100.0);
     QCOMPARE(r.points.after, 94.0);
-    QCOMPARE(r.refund.cash + r.refund.card, cash == 0 && card == 0 ? Money() : *Money::parse("60"));
+    QCOMPARE(r.refund.cash + r.refund.storedValue,
+             cash == 0 && card == 0 ? Money() : *Money::parse("60"));
     QCOMPARE(r.balance.has_value(), balanceAfter != 500.0);
     if (r.balance)
         QCOMPARE(r.balance->after, Money::fromDouble(balanceAfter));

@@ -11,10 +11,10 @@
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
 #include "support/TestDatabase.h"
+#include "support/TestRunner.h"
 #include "wallet/Recharge.h"
 #include "wallet/TAddMoney_Frm.h"
 #include "widgets/LargeAmount.h"
-#include "support/TestRunner.h"
 
 #include <QComboBox>
 #include <QLineEdit>
