@@ -11,7 +11,6 @@ struct LoginValues {
     QString MyAdminName;                        // as typed in the name box, blanks included
     qint64 MyAdminID = 0;                       // admin.Admin_ID, read once at the login
     QString MyAdminGroup;                       // "99" administrator, "1" sales clerk
-    QString MyUserID;                           // a member handed from a list to the edit dialog
     QString MyDianMianID = QStringLiteral("0"); // "0": no fixed shop
 
     // The one administrator rule of every window: group "99", blanks around

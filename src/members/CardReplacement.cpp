@@ -12,13 +12,6 @@ namespace
 
 const QString NewCardBox = QStringLiteral("edt_NewCard");
 
-CardReplacementResult Refused(const QString &message, const QString &focus = QString())
-{
-    CardReplacementResult r;
-    r.refusal = Refusal{message, focus};
-    return r;
-}
-
 // What the typed text of the request may be stored as, checked in the
 // dialog's order: the new number, then the passwords.
 std::optional<Refusal> TypedRefusal(const CardReplacementRequest &r, const QString &card)
@@ -59,33 +52,38 @@ QString CardReplacement::DoneMessage(const QString &newCard)
     return QStringLiteral("补卡成功！新卡号：%1").arg(newCard);
 }
 
-CardReplacementResult CardReplacement::Run(const CardReplacementRequest &r)
+std::optional<Refusal> CardReplacement::Check(const CardReplacementRequest &r)
 {
     // Cleaned as a card is when it is issued.
     const QString card = CleanText(r.newCard);
     if (const std::optional<Refusal> refusal = TypedRefusal(r, card))
-        return Refused(refusal->message, refusal->focus);
-
-    // From reading the member's card to the ledger row one transaction: no
-    // other till changes the card or takes the number in between.
-    Transaction tx(m_db);
+        return refusal;
     QSqlQuery q = m_db.exec(QStringLiteral("SELECT User_Card FROM User_Info WHERE User_ID = ?"),
                             {r.memberId});
     if (!q.next())
-        return Refused(QStringLiteral("没有查到此用户！"));
-    const QString oldCard = q.value(0).toString();
-    if (oldCard != r.shownCard)
-        return Refused(CardChangedMessage());
+        return Refusal{QStringLiteral("没有查到此用户！"), QString()};
+    if (q.value(0).toString() != r.shownCard)
+        return Refusal{CardChangedMessage(), QString()};
     if (m_db.exec(QStringLiteral("SELECT 1 FROM User_Info WHERE User_Card = ? LIMIT 1"), {card})
             .next())
-        return Refused(MemberText::CardTaken, NewCardBox);
-    if (const Check replaced = ReplacedCardRefusal(m_db, card, NewCardBox))
-        return Refused(replaced->message, replaced->focus);
+        return Refusal{MemberText::CardTaken, NewCardBox};
+    return ReplacedCardRefusal(m_db, card, NewCardBox);
+}
+
+CardReplacementResult CardReplacement::Run(const CardReplacementRequest &r)
+{
+    // From reading the member's card to the ledger row one transaction: no
+    // other till changes the card or takes the number in between.
+    Transaction tx(m_db);
+    if (const std::optional<Refusal> refusal = Check(r))
+        return Refused<CardReplacementResult>(*refusal);
+    const QString card = CleanText(r.newCard);
+    const QString oldCard = r.shownCard;
 
     const QDateTime at = r.now.isValid() ? r.now : QDateTime::currentDateTime();
     CardReplacementResult done;
     done.newCard = card;
-    done.replaceId = WriteStep(QStringLiteral("记录补卡时出错："), [&] {
+    const qint64 replaceId = WriteStep(QStringLiteral("记录补卡时出错："), [&] {
         return m_db.insert(QStringLiteral("INSERT INTO TblCardReplace (FUserID, FOldCard, "
                                           "FNewCard, FDate, FAdminID, FMemo) "
                                           "VALUES (?, ?, ?, ?, ?, '')"),
@@ -107,10 +105,11 @@ CardReplacementResult CardReplacement::Run(const CardReplacementRequest &r)
     // number.
     WriteStep(QStringLiteral("记录会员账户流水时出错："), [&] {
         MemberAccount(m_db, r.memberId,
-                      {LedgerKind::CardReplacement, QString::number(done.replaceId), r.adminId, at,
+                      {LedgerKind::CardReplacement, QString::number(replaceId), r.adminId, at,
                        Memo(oldCard, card)})
             .recordUnchanged();
     });
     tx.commit();
+    done.markWritten(OperationKind::CardReplacement, replaceId, r.memberId);
     return done;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Refusal.h"
+#include "data/Outcome.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,10 +23,9 @@ struct CardReplacementRequest {
     QDateTime now;
 };
 
-struct CardReplacementResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 replaceId = 0;           // the new TblCardReplace row otherwise
-    QString newCard;                // the number the member holds now
+// Written: id is the new TblCardReplace row.
+struct CardReplacementResult : Outcome {
+    QString newCard; // the number the member holds now
 };
 
 // Gives a member a new card number in place of a lost one. The member keeps
@@ -42,6 +41,10 @@ class CardReplacement
 public:
     explicit CardReplacement(Database &db) : m_db(db) {}
 
+    // Every refusal, in the dialog's order: the typed number and passwords,
+    // then the member, its card as shown, and the new number's use.
+    std::optional<Refusal> Check(const CardReplacementRequest &request);
+    // Checks again and writes, in one transaction.
     CardReplacementResult Run(const CardReplacementRequest &request);
 
     // The ledger row's remark: both numbers.

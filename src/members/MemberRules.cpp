@@ -234,6 +234,32 @@ int DeleteMember(Database &db, qint64 userId)
     return n;
 }
 
+Outcome MemberRecords::Run(const NewMemberRequest &r)
+{
+    if (const Check refusal = IssueCard(m_db, r.fields, r.cardPasswords, r.now))
+        return Refused(*refusal);
+    Outcome done;
+    done.markWritten(OperationKind::MembersAddedOrRemoved, 0, 0);
+    return done;
+}
+
+Outcome MemberRecords::Run(const MemberEditRequest &r)
+{
+    if (const Check refusal = SaveMember(m_db, r.memberId, r.fields, r.cardPasswords, r.now))
+        return Refused(*refusal);
+    Outcome done;
+    done.markWritten(OperationKind::MemberEdit, r.memberId, r.memberId);
+    return done;
+}
+
+Outcome MemberRecords::Run(const MemberRemovalRequest &r)
+{
+    DeleteMember(m_db, r.memberId);
+    Outcome done;
+    done.markWritten(OperationKind::MembersAddedOrRemoved, r.memberId, 0);
+    return done;
+}
+
 std::optional<Member> FindNewestMember(Database &db, MemberKey key, const QString &value)
 {
     const QString select = QStringLiteral("SELECT User_Info.*");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 #include "members/Member.h"
@@ -59,6 +60,34 @@ Check SaveMember(Database &db, qint64 userId, const MemberFields &in, bool cardP
 // Deletes the member row only (sales, recharges and count cards stay).
 // Returns the number of rows deleted. Throws DbError.
 int DeleteMember(Database &db, qint64 userId);
+
+// The member rows' operations as the member windows run them, through
+// Perform, which announces what changed.
+struct NewMemberRequest {
+    MemberFields fields;
+    bool cardPasswords = false; // FEnabledCard
+    QDateTime now;
+};
+struct MemberEditRequest {
+    qint64 memberId = 0;
+    MemberFields fields;
+    bool cardPasswords = false;
+    QDateTime now;
+};
+struct MemberRemovalRequest {
+    qint64 memberId = 0;
+};
+class MemberRecords
+{
+public:
+    explicit MemberRecords(Database &db) : m_db(db) {}
+    Outcome Run(const NewMemberRequest &request);  // IssueCard
+    Outcome Run(const MemberEditRequest &request); // SaveMember
+    Outcome Run(const MemberRemovalRequest &request);
+
+private:
+    Database &m_db;
+};
 
 // How the consumption query finds the member it shows.
 enum class MemberKey { Card, Id, Name };

@@ -227,20 +227,20 @@ MemberFields TCreateCard::collect() const
 
 void TCreateCard::BtnOkClick()
 {
-    Check refusal;
+    Outcome outcome;
     try {
-        refusal = IssueCard(m_ctx.db, collect(), m_ctx.session.settings.FEnabledCard == 1,
-                            m_ctx.clock.now());
+        outcome = Perform(m_ctx.notices, MemberRecords(m_ctx.db),
+                          NewMemberRequest{collect(), m_ctx.session.settings.FEnabledCard == 1,
+                                           m_ctx.clock.now()});
     } catch (const DbError &) {
         m_ctx.prompter.error(MemberText::IssueFailed);
         return;
     }
-    if (refusal) {
-        ShowRefusal(m_ctx.prompter, this, *refusal);
+    if (outcome.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *outcome.refusal);
         return;
     }
     clearAfterIssue();
-    emit m_ctx.notices.memberChanged(0);
     m_ctx.prompter.information(MemberText::Issued);
     UserCard->setFocus();
 }

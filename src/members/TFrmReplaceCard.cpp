@@ -154,7 +154,8 @@ void TFrmReplaceCard::BtnOkClick()
     request.now = m_ctx.clock.now();
     CardReplacementResult result;
     // A failing write is shown and undone as a whole; the entries stay.
-    if (!Guarded(m_ctx.prompter, [&] { result = CardReplacement(m_ctx.db).Run(request); }))
+    if (!Guarded(m_ctx.prompter,
+                 [&] { result = Perform(m_ctx.notices, CardReplacement(m_ctx.db), request); }))
         return;
     if (result.refusal) {
         ShowRefusal(m_ctx.prompter, this, *result.refusal);
@@ -162,7 +163,6 @@ void TFrmReplaceCard::BtnOkClick()
     }
     m_replaced = true;
     BtnOk->setEnabled(false);
-    emit m_ctx.notices.memberChanged(m_member->id);
     m_ctx.prompter.information(CardReplacement::DoneMessage(result.newCard));
     accept();
 }

@@ -115,10 +115,10 @@ void TMemberForm::LoadMemberGrid()
 
 void TMemberForm::BtnModifyClick()
 {
-    const QString id = DBGrid1->currentValue(QStringLiteral("序号")).toString().trimmed();
-    if (id.isEmpty())
+    const QVariant id = DBGrid1->currentValue(QStringLiteral("序号"));
+    if (!id.isValid() || id.isNull())
         return;
-    m_editor->EditMember(id);
+    m_editor->EditMember(id.toLongLong());
 }
 
 void TMemberForm::BtnReplaceCardClick()
@@ -127,8 +127,8 @@ void TMemberForm::BtnReplaceCardClick()
         m_ctx.prompter.information(refusal->message);
         return;
     }
-    const QString id = DBGrid1->currentValue(QStringLiteral("序号")).toString().trimmed();
-    if (id.isEmpty())
+    const QVariant id = DBGrid1->currentValue(QStringLiteral("序号"));
+    if (!id.isValid() || id.isNull())
         return;
     // The list shows the new card through the member notice.
     m_replaceDialog->ReplaceCard(id.toLongLong());
@@ -138,17 +138,16 @@ void TMemberForm::BtnDeleteClick()
 {
     if (!m_ctx.prompter.question(MemberText::AskDelete))
         return;
-    const QString id = DBGrid1->currentValue(QStringLiteral("序号")).toString().trimmed();
-    if (id.isEmpty())
+    const QVariant id = DBGrid1->currentValue(QStringLiteral("序号"));
+    if (!id.isValid() || id.isNull())
         return;
     const bool done = Guarded(m_ctx.prompter, [&] {
-        DeleteMember(m_ctx.db, id.toLongLong());
+        Perform(m_ctx.notices, MemberRecords(m_ctx.db), MemberRemovalRequest{id.toLongLong()});
         DBGrid1->refresh(m_ctx.db);
         DBGrid1->setColumnWidths(WidthsAfterDelete);
     });
     if (!done)
         return;
-    emit m_ctx.notices.memberChanged(0);
     m_ctx.prompter.information(MemberText::Deleted);
 }
 

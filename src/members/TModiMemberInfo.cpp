@@ -176,17 +176,16 @@ TModiMemberInfo::TModiMemberInfo(AppContext &ctx, QWidget *parent)
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TModiMemberInfo::EditMember(const QString &userId)
+bool TModiMemberInfo::EditMember(qint64 userId)
 {
     bool exists = false;
-    if (!Guarded(m_ctx.prompter,
-                 [&] { exists = LoadMember(m_ctx.db, userId.trimmed().toLongLong()).has_value(); }))
+    if (!Guarded(m_ctx.prompter, [&] { exists = LoadMember(m_ctx.db, userId).has_value(); }))
         return false;
     if (!exists) {
         m_ctx.prompter.information(QStringLiteral("没有查到此用户！"));
         return false;
     }
-    m_ctx.session.login.MyUserID = userId.trimmed();
+    SetMember(userId);
     return exec() == QDialog::Accepted;
 }
 
@@ -202,12 +201,11 @@ void TModiMemberInfo::FormShow()
     Label5->setText(AppInfo::MemberFieldCaption1 + QStringLiteral("："));
     Label2->setText(AppInfo::MemberFieldCaption2 + QStringLiteral("："));
     Label6->setText(AppInfo::MemberFieldCaption3 + QStringLiteral("："));
-    const QString userId = m_ctx.session.login.MyUserID.trimmed();
-    if (userId.isEmpty())
+    if (m_userId == 0)
         return;
 
     Guarded(m_ctx.prompter, [&] {
-        const std::optional<Member> m = LoadMember(m_ctx.db, userId.toLongLong());
+        const std::optional<Member> m = LoadMember(m_ctx.db, m_userId);
         if (!m)
             return;
         Edit1->setText(m->card.trimmed());
@@ -288,19 +286,20 @@ void TModiMemberInfo::BtnOkClick()
         f.password = edt_SecondPwd->text();
         f.confirmPassword = edt_ConfirmPwd->text();
     }
-    const qint64 userId = m_ctx.session.login.MyUserID.trimmed().toLongLong();
+    const qint64 userId = m_userId;
 
-    Check refusal;
-    if (!Guarded(m_ctx.prompter,
-                 [&] { refusal = SaveMember(m_ctx.db, userId, f, passwords, m_ctx.clock.now()); }))
+    Outcome outcome;
+    if (!Guarded(m_ctx.prompter, [&] {
+            outcome = Perform(m_ctx.notices, MemberRecords(m_ctx.db),
+                              MemberEditRequest{userId, f, passwords, m_ctx.clock.now()});
+        }))
         return;
-    if (refusal) {
+    if (const Check refusal = outcome.refusal) {
         if (refusal->message == MemberText::CardTakenOnEdit)
             Edit1->clear();
         ShowRefusal(m_ctx.prompter, this, *refusal);
         return;
     }
-    emit m_ctx.notices.memberChanged(userId);
     m_ctx.prompter.information(MemberText::Saved);
     emit memberSaved(userId);
     accept();

@@ -13,8 +13,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// 修改用户信息: edits one member. The member is the one whose User_ID the
-// caller put into the login value MyUserID; EditMember does that.
+// 修改用户信息: edits one member, the one handed to EditMember (or
+// SetMember) by its User_ID.
 class TModiMemberInfo : public QDialog
 {
     Q_OBJECT
@@ -22,7 +22,10 @@ public:
     explicit TModiMemberInfo(AppContext &ctx, QWidget *parent = nullptr);
 
     // Opens the dialog modally for member `userId`; true when it was saved.
-    bool EditMember(const QString &userId);
+    bool EditMember(qint64 userId);
+    // The member the next showing loads (EditMember sets it).
+    void SetMember(qint64 userId) { m_userId = userId; }
+    qint64 member() const { return m_userId; }
 
     QLineEdit *Edit1;            // card number
     QLineEdit *Edit2;            // name
@@ -48,7 +51,7 @@ public:
     QLineEdit *edt_SecondPwd, *edt_ConfirmPwd;
     QPushButton *BtnOk, *BtnCancel;
 
-    // Loads the member of MyUserID into the fields (run by each showing).
+    // Loads the member into the fields (run by each showing).
     void FormShow();
     void BtnOkClick();
 
@@ -61,4 +64,5 @@ protected:
 
 private:
     AppContext &m_ctx;
+    qint64 m_userId = 0;
 };

@@ -449,15 +449,10 @@ void TViewForm::DBGrid1CellClick()
 
 void TViewForm::btnModifyClick()
 {
-    const QString card = LUserCard->text().trimmed();
-    if (card.isEmpty())
-        return;
-    // The member shown is the newest holding the card; that one is edited.
-    const qint64 id = ShowMemberInfo(MemberKey::Card, card);
-    if (id == 0)
-        return;
-    // A saved edit is announced, and the notice shows the member afresh.
-    m_editor->EditMember(QString::number(id));
+    // The member shown is edited (a member removed meanwhile is refused
+    // there); a saved edit is announced, and the notice shows it afresh.
+    if (m_shownUserId != 0)
+        m_editor->EditMember(m_shownUserId);
 }
 
 void TViewForm::RefreshShownMember()

@@ -81,7 +81,7 @@ void TestMemberForm::cleanup()
 
 void TestMemberForm::openEditor(qint64 id)
 {
-    t->session.login.MyUserID = QString::number(id);
+    editor->SetMember(id);
     editor->show();
     editor->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor));
@@ -189,7 +189,7 @@ void TestMemberForm::modifyOpensSelectedMemberAndSaves()
     QTest::mouseClick(FindControl<QPushButton>(list.get(), "BtnModify"), Qt::LeftButton);
     QCOMPARE(shownName, QStringLiteral("李秀英"));
     QCOMPARE(t->prompter.messages, QStringList{MemberText::Saved});
-    QCOMPARE(t->session.login.MyUserID, QString::number(li));
+    QCOMPARE(editor->member(), li);
     QCOMPARE(t->value(QStringLiteral("SELECT User_Name FROM User_Info WHERE User_ID = ?"), {li})
                  .toString(),
              QStringLiteral("Li’Xiu"));

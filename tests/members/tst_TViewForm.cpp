@@ -280,8 +280,10 @@ void TestViewForm::enterRunsTheSearchOfItsBox()
 void TestViewForm::modifyEditsShownMember()
 {
     searchCard(QStringLiteral("1001"));
-    onNextModal([](QWidget *modal) {
+    qint64 edited = 0;
+    onNextModal([&](QWidget *modal) {
         QCOMPARE(modal->objectName(), QStringLiteral("TModiMemberInfo"));
+        edited = qobject_cast<TModiMemberInfo *>(modal)->member();
         auto *card = modal->findChild<QLineEdit *>(QStringLiteral("Edit1"));
         QCOMPARE(card->text(), QStringLiteral("1001"));
         card->clear();
@@ -290,7 +292,7 @@ void TestViewForm::modifyEditsShownMember()
     });
     QTest::mouseClick(find<QPushButton>("btnModify"), Qt::LeftButton);
     QCOMPARE(t->prompter.messages, QStringList{MemberText::Saved});
-    QCOMPARE(t->session.login.MyUserID, QString::number(wang));
+    QCOMPARE(edited, wang);
     // The labels and the list follow the member to its new number.
     QCOMPARE(label("LUserCard"), QStringLiteral("5001"));
     QCOMPARE(grid("DBGrid3")->value(0, QStringLiteral("卡号")).toString(), QStringLiteral("5001"));

@@ -142,7 +142,7 @@ void TestCardReplacement::replacesCardKeepingTheMember()
         t.db.exec(QStringLiteral("SELECT FID, FUserID, FOldCard, FNewCard, FDate, FAdminID FROM "
                                  "TblCardReplace"));
     QVERIFY(q.next());
-    QCOMPARE(q.value(0).toLongLong(), done.replaceId);
+    QCOMPARE(q.value(0).toLongLong(), done.id);
     QCOMPARE(q.value(1).toLongLong(), Zhang);
     QCOMPARE(q.value(2).toString(), QStringLiteral("1003"));
     QCOMPARE(q.value(3).toString(), stored);
@@ -163,7 +163,7 @@ void TestCardReplacement::replacesCardKeepingTheMember()
     QCOMPARE(l.value(1).toString(), stored);
     QCOMPARE(l.value(2).toString(), LedgerKindText(LedgerKind::CardReplacement));
     QCOMPARE(l.value(2).toString(), QStringLiteral("补卡"));
-    QCOMPARE(l.value(3).toString(), QString::number(done.replaceId));
+    QCOMPARE(l.value(3).toString(), QString::number(done.id));
     QCOMPARE(l.value(4).toString(), QStringLiteral("admin"));
     QCOMPARE(l.value(5).toString(), QStringLiteral("2024-03-05 09:07:02"));
     QCOMPARE(l.value(6).toString(), QStringLiteral("原卡号：1003，新卡号：%1").arg(stored));
@@ -257,7 +257,7 @@ void TestCardReplacement::refusals()
     QVERIFY(result.refusal);
     QCOMPARE(result.refusal->message, message);
     QCOMPARE(result.refusal->focus, focus);
-    QCOMPARE(result.replaceId, qint64(0));
+    QCOMPARE(result.id, qint64(0));
     QCOMPARE(FaultInjection::Snapshot(t.db, Touched), before);
 }
 
