@@ -301,21 +301,63 @@ QDate ParseStoredDate(const QString &text)
     return QDate(y, m, d);
 }
 
+namespace
+{
+// The member list's columns, left to right: the stored expression, the
+// title and the least widths (the second after a deletion); 0 leaves the
+// grid's default (only after the last column that has a width of its own).
+struct MemberListColumn {
+    const char *expression;
+    QString caption;
+    int width;
+    int widthAfterDelete;
+};
+
+QList<MemberListColumn> MemberListColumns()
+{
+    return {
+        {"User_ID", QStringLiteral("序号"), 50, 50},
+        {"User_Card", QStringLiteral("卡号"), 60, 60},
+        {"User_Name", QStringLiteral("姓名"), 60, 60},
+        {"User_Sex", QStringLiteral("性别"), 30, 30},
+        {"User_Num", QStringLiteral("积分"), 50, 50},
+        {"User_MoneyAll", QStringLiteral("消费金额"), 50, 50},
+        {"User_ChuZhi", QStringLiteral("储值金额"), 60, 60},
+        {"User_Brithday", QStringLiteral("出生日期"), 60, 60},
+        {"User_Date", QStringLiteral("有效期"), 50, 50},
+        {"User_Stop", QStringLiteral("锁定"), 60, 70},
+        {"User_Work", QStringLiteral("职业"), 50, 50},
+        {"User_Wenhua", QStringLiteral("文化程度"), 50, 40},
+        {"User_LikeColor", AppInfo::MemberFieldCaption1, 80, 80},
+        {"User_Size", AppInfo::MemberFieldCaption2, 80, 80},
+        {"User_Yaowei", AppInfo::MemberFieldCaption3, 90, 90},
+        {"User_Tel", QStringLiteral("电话"), 0, 0},
+        {"User_Mobi", QStringLiteral("手机"), 0, 0},
+        {"User_InputDate", QStringLiteral("时间"), 0, 0},
+    };
+}
+} // namespace
+
 QuerySource MemberListSource(bool byMoneySpent)
 {
-    QString sql =
-        QStringLiteral("SELECT User_ID AS 序号, User_Card AS 卡号, User_Name AS 姓名, "
-                       "User_Sex AS 性别, User_Num AS 积分, User_MoneyAll AS 消费金额, "
-                       "User_ChuZhi AS 储值金额, User_Brithday AS 出生日期, User_Date AS 有效期, "
-                       "User_Stop AS 锁定, User_Work AS 职业, User_Wenhua AS 文化程度, "
-                       "User_LikeColor AS %1, User_Size AS %2, User_Yaowei AS %3, "
-                       "User_Tel AS 电话, User_Mobi AS 手机, User_InputDate AS 时间 "
-                       "FROM User_Info ")
-            .arg(Alias(AppInfo::MemberFieldCaption1), Alias(AppInfo::MemberFieldCaption2),
-                 Alias(AppInfo::MemberFieldCaption3));
+    QStringList columns;
+    for (const MemberListColumn &c : MemberListColumns())
+        columns << QLatin1String(c.expression) + QStringLiteral(" AS ") + Alias(c.caption);
+    QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM User_Info ");
     sql += byMoneySpent ? QStringLiteral("ORDER BY User_MoneyAll DESC, User_ID DESC")
                         : QStringLiteral("ORDER BY User_ID DESC");
     return {sql, {}};
+}
+
+QList<int> MemberListWidths(bool afterDelete)
+{
+    QList<int> widths;
+    for (const MemberListColumn &c : MemberListColumns())
+        widths << (afterDelete ? c.widthAfterDelete : c.width);
+    while (!widths.isEmpty() && widths.constLast() == 0)
+        widths.removeLast();
+    return widths;
 }
 
 QuerySource MemberLookupSource(const Database &db, LookupFilter filter, const QString &value)

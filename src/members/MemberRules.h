@@ -103,6 +103,9 @@ QDate ParseStoredDate(const QString &text);
 // The member list: newest card first, or by amount spent (highest first,
 // then newest card first).
 QuerySource MemberListSource(bool byMoneySpent);
+// The list's least column widths, from the same column table as the
+// statement; after a deletion the list gets its second set.
+QList<int> MemberListWidths(bool afterDelete = false);
 
 // The member lookup dialog's list.
 enum class LookupFilter { All, Card, Name, Id, Nothing };

@@ -14,13 +14,6 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace
-{
-const QList<int> ListWidths = {50, 60, 60, 30, 50, 50, 60, 60, 50, 60, 50, 50, 80, 80, 90};
-// The widths the list gets again after a deletion.
-const QList<int> WidthsAfterDelete = {50, 60, 60, 30, 50, 50, 60, 60, 50, 70, 50, 40, 80, 80, 90};
-} // namespace
-
 TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
@@ -86,7 +79,7 @@ TMemberForm::TMemberForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *edit
         if (isVisible())
             Guarded(m_ctx.prompter, [this] {
                 DBGrid1->refresh(m_ctx.db);
-                DBGrid1->setColumnWidths(ListWidths);
+                DBGrid1->setColumnWidths(MemberListWidths());
             });
     });
 }
@@ -109,7 +102,7 @@ void TMemberForm::LoadMemberGrid()
 {
     Guarded(m_ctx.prompter, [&] {
         DBGrid1->setSource(m_ctx.db, MemberListSource(CheckBox1->isChecked()));
-        DBGrid1->setColumnWidths(ListWidths);
+        DBGrid1->setColumnWidths(MemberListWidths());
     });
 }
 
@@ -144,7 +137,7 @@ void TMemberForm::BtnDeleteClick()
     const bool done = Guarded(m_ctx.prompter, [&] {
         Perform(m_ctx.notices, MemberRecords(m_ctx.db), MemberRemovalRequest{id.toLongLong()});
         DBGrid1->refresh(m_ctx.db);
-        DBGrid1->setColumnWidths(WidthsAfterDelete);
+        DBGrid1->setColumnWidths(MemberListWidths(true));
     });
     if (!done)
         return;
