@@ -39,16 +39,10 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
     MemberAccount account(m_db, r.memberId, {LedgerKind::Checkout, QString(), r.adminId, r.now});
     if (!account.exists())
         return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能结帐！"));
-    // The shop must be exactly one row: a sale is never booked to another shop.
-    const int shops =
-        CountByName(m_db, QStringLiteral("SL_Store"), QStringLiteral("StoreName"), r.shopName);
-    if (shops == 0)
-        return Refused(
-            QStringLiteral("没有找到店名为[%1]的店面，请在消费界面重新选择店名！").arg(r.shopName));
-    if (shops > 1)
-        return Refused(QStringLiteral("店名[%1]对应多个店面，无法确定结帐的店面，请与管理员联系。")
-                           .arg(r.shopName));
-    const int storeId = GetStoreID(m_db, r.shopName);
+    // The shop picked must still be on file (another till may have removed it).
+    if (MissingStore(m_db, r.storeId))
+        return Refused(QStringLiteral("没有找到店名为[%1]的店面，请在消费界面重新选择店名！")
+                           .arg(r.storeName));
 
     if (r.cash.isZero() && r.storedValue.isZero())
         return Refused(QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
@@ -91,9 +85,9 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         {r.memberId});
     while (q.next()) {
         DetailLine l;
-        l.brandId = q.value(0).toInt();
-        l.sortId = q.value(1).toInt();
-        l.daogouId = q.value(2).toInt();
+        l.brandId = q.value(0).toLongLong();
+        l.sortId = q.value(1).toLongLong();
+        l.daogouId = q.value(2).toLongLong();
         l.name = NotNullText(q.value(3).toString());
         l.remark = NotNullText(q.value(4).toString());
         l.points = q.value(5).toDouble();
@@ -109,7 +103,7 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                        "SaleDate, SaleInputDate, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {r.memberId, r.adminId, storeId, r.bill.amount, r.bill.points, at, at,
+        {r.memberId, r.adminId, r.storeId, r.bill.amount, r.bill.points, at, at,
          (*due - r.storedValue).toVariant(), r.storedValue.toVariant()});
     account.setRecord(QString::number(saleId));
     if (!account.debit(r.storedValue))

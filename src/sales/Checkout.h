@@ -14,11 +14,12 @@ class Database;
 // amounts the dialog parsed.
 struct CheckoutRequest {
     qint64 memberId = 0;
-    QString shopName;      // the shop chosen on the screen (ComboBox4)
+    qint64 storeId = 0;    // the shop picked on the screen (ComboBox4)
+    QString storeName;     // its name as the list shows it: a refusal names it
     OpenBill::Totals bill; // the open bill as shown and confirmed
     Money cash;
-    Money storedValue; // paid from the member's stored value
-    int adminId = 0;   // the logged-in operator
+    Money storedValue;  // paid from the member's stored value
+    qint64 adminId = 0; // the logged-in operator
     QDateTime now;
 };
 

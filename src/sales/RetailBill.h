@@ -71,7 +71,7 @@ struct RetailLineRequest {
     QString remark;        // 备注
     qint64 storeId = 0;    // 店名
     qint64 daoGouId = 0;   // 导购
-    int adminId = 0;       // the logged-in operator
+    qint64 adminId = 0;    // the logged-in operator
     // Decimal exponent the discount price is rounded to: ShopSettings::FFloatNum.
     int priceExponent = -2;
 };

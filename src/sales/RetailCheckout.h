@@ -23,7 +23,7 @@ struct RetailCheckoutRequest {
     RetailTotals shown;  // the bill as the screen showed it
     Money cash;          // cash tendered
     Money storedValue;   // paid from the member's stored value
-    int adminId = 0;     // the logged-in operator
+    qint64 adminId = 0;  // the logged-in operator
     QDateTime now;
 };
 

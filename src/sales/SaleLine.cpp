@@ -67,13 +67,13 @@ Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
     };
     if (!memberShown)
         return refuse("请先刷卡！", "UserCard");
-    if (in.brand.isEmpty())
+    if (in.brand.name.isEmpty())
         return scan ? refuse("请先扫码！", "Edit1") : refuse("请选择品牌！", "ComboBox1");
-    if (in.category.isEmpty())
+    if (in.category.name.isEmpty())
         return refuse("请选择分类！", scan ? "Edit2" : "ComboBox2");
-    if (in.daogou.isEmpty())
+    if (in.daogou.name.isEmpty())
         return refuse("请选择导购！", "ComboBox3");
-    if (in.store.isEmpty())
+    if (in.store.name.isEmpty())
         return refuse("请选择店名！", "ComboBox4");
     if (in.name.isEmpty())
         return refuse("产品不能为空！", "EditProName");

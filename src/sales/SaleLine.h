@@ -6,19 +6,27 @@
 #include <QString>
 #include <optional>
 
-// What the item entry of a sale screen holds when 加入购买 is pressed, as
-// the texts of its lists and fields (not trimmed).
+// A row the operator picked in a list, or the scanned product carries: the
+// row's id, which the line stores, and its name as the screen shows it.
+struct PickedRow {
+    qint64 id = 0;
+    QString name;
+};
+
+// What the item entry of a sale screen holds when 加入购买 is pressed: the
+// rows picked in its lists (or carried by the scanned product) and the
+// texts of its fields (not trimmed).
 struct SaleLineInput {
-    QString brand;     // 品牌
-    QString category;  // 分类
-    QString daogou;    // 导购
-    QString store;     // 店名
-    QString name;      // 产品
-    QString price;     // 价格 (list price)
-    QString salePrice; // 打折价 (discounted price)
-    QString points;    // 积分 (points per unit)
-    QString quantity;  // 数量
-    QString remark;    // 备注
+    PickedRow brand;    // 品牌
+    PickedRow category; // 分类
+    PickedRow daogou;   // 导购
+    PickedRow store;    // 店名
+    QString name;       // 产品
+    QString price;      // 价格 (list price)
+    QString salePrice;  // 打折价 (discounted price)
+    QString points;     // 积分 (points per unit)
+    QString quantity;   // 数量
+    QString remark;     // 备注
 };
 
 // The numbers of a line that passed validation. Everything is held in

@@ -78,7 +78,7 @@ struct Request {
     qint64 memberId = 0;        // the member shown
     qint64 saleDetailId = 0;    // the sold line chosen
     std::optional<Split> split; // for a mixed sale: the split confirmed
-    int adminId = 0;            // the logged-in operator
+    qint64 adminId = 0;         // the logged-in operator
     QDateTime now;
     // The points below zero the operator agreed to leave the member with
     // (PointsBelowZeroQuestion); nothing: none agreed to.

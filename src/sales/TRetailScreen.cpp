@@ -254,7 +254,7 @@ RetailBill TRetailScreen::bill()
 
 bool TRetailScreen::customerLoaded() const
 {
-    return m_member.has_value() || !lbl_RetailNo->text().isEmpty();
+    return m_member.has_value() || !m_walkInNo.isEmpty();
 }
 
 void TRetailScreen::showEvent(QShowEvent *event)
@@ -314,11 +314,13 @@ void TRetailScreen::ClearCustomer()
 {
     m_member.reset();
     MemberInfo->Clear();
+    m_walkInNo.clear();
     lbl_RetailNo->clear();
 }
 
 void TRetailScreen::ClearEntry()
 {
+    m_product.reset();
     edt_ProdTiao->clear();
     edt_SortName->clear();
     edt_Brand->clear();
@@ -385,6 +387,7 @@ void TRetailScreen::btnokClick()
         if (!Guarded(m_ctx.prompter,
                      [&] { number = RetailBill::NextWalkInNo(m_ctx.db, m_ctx.clock.today()); }))
             return;
+        m_walkInNo = number;
         lbl_RetailNo->setText(number);
         edt_ProdTiao->setFocus();
         return;
@@ -439,7 +442,8 @@ void TRetailScreen::BtnScanCodeClick()
         showRefusal(*found.refusal);
         return;
     }
-    const RetailProduct &p = *found.product;
+    m_product = found.product;
+    const RetailProduct &p = *m_product;
     edt_SortName->setText(p.sort);
     edt_Brand->setText(p.brand);
     edt_ProdName->setText(p.name);
@@ -469,10 +473,12 @@ void TRetailScreen::btnQueryClick()
 
 void TRetailScreen::edt_PriceChange()
 {
-    if (edt_Price->text().trimmed().isEmpty())
+    // The price of the product looked up; "0" before any.
+    const QString price = m_product ? m_product->priceText : QStringLiteral("0");
+    if (price.trimmed().isEmpty())
         return;
     if (const std::optional<QString> salePrice = RetailBill::DiscountPriceText(
-            edt_Price->text(), cb_DisCount->currentText(), m_ctx.session.settings.FFloatNum))
+            price, cb_DisCount->currentText(), m_ctx.session.settings.FFloatNum))
         edt_DisCountPrice->setText(*salePrice);
 }
 
@@ -532,7 +538,7 @@ void TRetailScreen::btnDeletItemClick()
 void TRetailScreen::btnPayMoneyClick()
 {
     const bool walkIn = RB_ClientRetail->isChecked();
-    if ((walkIn && lbl_RetailNo->text().isEmpty()) || (!walkIn && !m_member))
+    if ((walkIn && m_walkInNo.isEmpty()) || (!walkIn && !m_member))
         return;
     // The bill as stored now: what the dialog asks for is what is booked.
     ShowBill();
@@ -543,7 +549,7 @@ void TRetailScreen::btnPayMoneyClick()
     request.billNo = m_billNo;
     request.walkIn = walkIn;
     request.memberId = m_member ? m_member->id : 0;
-    request.walkInNo = lbl_RetailNo->text();
+    request.walkInNo = m_walkInNo;
     request.storeId = cb_Store->currentData().toLongLong();
     request.shown = m_totals;
     request.adminId = m_ctx.session.login.MyAdminID;

@@ -48,6 +48,11 @@ QComboBox *MakeList(const QString &name, QWidget *parent)
 
 } // namespace
 
+PickedRow PickedIn(const QComboBox *list)
+{
+    return {list->currentData().toLongLong(), list->currentText()};
+}
+
 TSaleScreen::TSaleScreen(AppContext &ctx, SaleScreenKind kind, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -311,7 +316,7 @@ void TSaleScreen::CardCheck()
 
 void TSaleScreen::EditProPriceChange()
 {
-    const QString price = EditProPrice->text();
+    const QString price = ItemProduct().price;
     if (price.trimmed().isEmpty())
         return;
     if (const std::optional<QString> salePrice = SaleLine::DiscountedPriceText(
@@ -337,13 +342,9 @@ void TSaleScreen::ProSalePriceOnChange()
 
 SaleLineInput TSaleScreen::ItemInput() const
 {
-    SaleLineInput in;
-    in.brand = ItemBrandText();
-    in.category = ItemCategoryText();
-    in.daogou = ComboBox3->currentText();
-    in.store = ComboBox4->currentText();
-    in.name = EditProName->text();
-    in.price = EditProPrice->text();
+    SaleLineInput in = ItemProduct();
+    in.daogou = PickedIn(ComboBox3);
+    in.store = PickedIn(ComboBox4);
     in.salePrice = EditProSalePrice->text();
     in.points = EditProJIfen->text();
     in.quantity = EditProShuliang->text();
@@ -361,7 +362,7 @@ void TSaleScreen::AddItem()
     if (!LargeAmount::ConfirmTyped(m_ctx, EditProSalePrice))
         return;
     const SaleLineFigures figures = SaleLine::Figures(input);
-    const int adminId = m_ctx.session.login.MyAdminID;
+    const qint64 adminId = m_ctx.session.login.MyAdminID;
     if (!Guarded(m_ctx.prompter,
                  [&] { OpenBill::AddLine(m_ctx.db, m_member->id, adminId, input, figures); }))
         return;
@@ -397,7 +398,9 @@ void TSaleScreen::StartCheckout()
         return;
     CheckoutRequest request;
     request.memberId = m_member->id;
-    request.shopName = ComboBox4->currentText();
+    const PickedRow store = PickedIn(ComboBox4);
+    request.storeId = store.id;
+    request.storeName = store.name;
     request.bill = m_bill;
     request.adminId = m_ctx.session.login.MyAdminID;
     const QString dueText = TotalText(m_bill.amount);

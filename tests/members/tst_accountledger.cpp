@@ -53,11 +53,16 @@ Money Yuan(const char *text)
 // Puts one line of `price` yuan (`points` points) on the member's open bill.
 void OpenLine(Fixture &f, const char *price, const char *points)
 {
-    const SaleLineInput in{QStringLiteral("百纳"),     QStringLiteral("上衣"),
-                           QStringLiteral("张丽"),     QStringLiteral("二分店"),
-                           QStringLiteral("衬衫"),     QString::fromLatin1(price),
-                           QString::fromLatin1(price), QString::fromLatin1(points),
-                           QStringLiteral("1"),        QString()};
+    const SaleLineInput in{{f.shop.brand, QStringLiteral("百纳")},
+                           {f.shop.sort, QStringLiteral("上衣")},
+                           {f.shop.guide, QStringLiteral("张丽")},
+                           {f.shop.store, QStringLiteral("二分店")},
+                           QStringLiteral("衬衫"),
+                           QString::fromLatin1(price),
+                           QString::fromLatin1(price),
+                           QString::fromLatin1(points),
+                           QStringLiteral("1"),
+                           QString()};
     OpenBill::AddLine(f.t.db, int(f.shop.member), 1, in, SaleLine::Figures(in));
 }
 
@@ -65,7 +70,7 @@ qint64 MemberCheckout(Fixture &f, const char *cash, const char *stored)
 {
     CheckoutRequest r;
     r.memberId = f.shop.member;
-    r.shopName = QStringLiteral("二分店");
+    r.storeId = f.shop.store; // 二分店
     r.bill = OpenBill::TotalsOf(f.t.db, r.memberId);
     r.cash = Yuan(cash);
     r.storedValue = Yuan(stored);

@@ -38,10 +38,10 @@ void AddLine(TestDatabase &t, int userId, const QString &name, const QString &pr
              const QString &salePrice, const QString &points, const QString &qty,
              const QString &remark = QString())
 {
-    const SaleLineInput in{QStringLiteral("招牌菜"),
-                           QStringLiteral("热菜"),
-                           QStringLiteral("张丽"),
-                           QStringLiteral("二分店"),
+    const SaleLineInput in{{1, QStringLiteral("招牌菜")},
+                           {1, QStringLiteral("热菜")},
+                           {1, QStringLiteral("张丽")},
+                           {2, QStringLiteral("二分店")},
                            name,
                            price,
                            salePrice,
@@ -59,7 +59,11 @@ CheckoutRequest Request(TestDatabase &t, const QString &card, const QString &cas
 {
     CheckoutRequest r;
     r.memberId = MemberId(t, card);
-    r.shopName = shop;
+    // The shop picked in the list: its id (0: no such shop on file) and name.
+    r.storeId =
+        t.value(QStringLiteral("SELECT MIN(StoreID) FROM SL_Store WHERE StoreName = ?"), {shop})
+            .toLongLong();
+    r.storeName = shop;
     r.bill = OpenBill::TotalsOf(t.db, r.memberId);
     r.cash = Money::parse(cash).value_or(Money());
     r.storedValue = Money::parse(stored).value_or(Money());
@@ -287,12 +291,12 @@ void TestCheckout::refusalsWriteNothing_data()
                                   << "0"
                                   << "没有找到店名为[三分店]的店面，请在消费界面重新选择店名！"
                                   << "";
-    QTest::newRow("shop name twice")
-        << "INSERT INTO SL_Store (StoreName) VALUES ('二分店')"
+    QTest::newRow("shop removed meanwhile")
+        << "DELETE FROM SL_Store WHERE StoreName = '二分店'"
         << "二分店"
         << "100"
         << "0"
-        << "店名[二分店]对应多个店面，无法确定结帐的店面，请与管理员联系。"
+        << "没有找到店名为[二分店]的店面，请在消费界面重新选择店名！"
         << "";
     QTest::newRow("both zero") << none << "二分店"
                                << "0"

@@ -221,15 +221,16 @@ void TestSaleLine::validate()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    SaleLineInput in{QStringLiteral("招牌菜"),   QStringLiteral("热菜"),
-                     QStringLiteral("张丽"),     QStringLiteral("总店"),
-                     QStringLiteral("宫保鸡丁"), QStringLiteral("100"),
-                     QStringLiteral("85"),       QStringLiteral("8"),
-                     QStringLiteral("2"),        QString()};
-    QHash<QString, QString *> fields{
-        {"brand", &in.brand},         {"category", &in.category}, {"daogou", &in.daogou},
-        {"store", &in.store},         {"name", &in.name},         {"price", &in.price},
-        {"salePrice", &in.salePrice}, {"points", &in.points},     {"quantity", &in.quantity}};
+    SaleLineInput in{{1, QStringLiteral("招牌菜")}, {1, QStringLiteral("热菜")},
+                     {1, QStringLiteral("张丽")},   {1, QStringLiteral("总店")},
+                     QStringLiteral("宫保鸡丁"),    QStringLiteral("100"),
+                     QStringLiteral("85"),          QStringLiteral("8"),
+                     QStringLiteral("2"),           QString()};
+    QHash<QString, QString *> fields{{"brand", &in.brand.name},    {"category", &in.category.name},
+                                     {"daogou", &in.daogou.name},  {"store", &in.store.name},
+                                     {"name", &in.name},           {"price", &in.price},
+                                     {"salePrice", &in.salePrice}, {"points", &in.points},
+                                     {"quantity", &in.quantity}};
     if (!field.isEmpty())
         *fields.value(field) = value;
 
@@ -243,11 +244,11 @@ void TestSaleLine::validate()
 
 void TestSaleLine::figuresInDoublePrecision()
 {
-    const SaleLineInput in{QStringLiteral("b"),    QStringLiteral("c"),
-                           QStringLiteral("d"),    QStringLiteral("s"),
-                           QStringLiteral("n"),    QStringLiteral("19.9"),
-                           QStringLiteral("19.9"), QStringLiteral("2.5"),
-                           QStringLiteral("3"),    QString()};
+    const SaleLineInput in{{1, QStringLiteral("b")}, {1, QStringLiteral("c")},
+                           {1, QStringLiteral("d")}, {1, QStringLiteral("s")},
+                           QStringLiteral("n"),      QStringLiteral("19.9"),
+                           QStringLiteral("19.9"),   QStringLiteral("2.5"),
+                           QStringLiteral("3"),      QString()};
     const SaleLineFigures f = SaleLine::Figures(in);
     QCOMPARE(f.quantity, 3);
     // Single precision would store 59.7000007629...; the line keeps the double.
