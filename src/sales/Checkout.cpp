@@ -6,6 +6,7 @@
 #include "data/PaymentSplit.h"
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
+#include "sales/AmountDue.h"
 #include "sales/SaleLine.h"
 
 namespace
@@ -20,7 +21,8 @@ CheckoutResult Refused(const QString &message, const QString &focus = QString())
 
 struct DetailLine {
     QVariant brandId, sortId, daogouId, name, remark;
-    double points = 0, price = 0, salePrice = 0, quantity = 0;
+    double points = 0, quantity = 0;
+    Money price, salePrice;
 };
 
 } // namespace
@@ -49,16 +51,14 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                        QStringLiteral("edt_Cash"));
     if (r.cash.isNegative() || r.storedValue.isNegative())
         return Refused(QStringLiteral("现金和储值卡金额不能为负数!"), QStringLiteral("edt_Cash"));
-    const QString dueText = TotalText(r.bill.amount);
-    const std::optional<Money> due = Money::parse(dueText);
-    if (!due)
+    const Money due = AmountDue(r.bill.amount);
+    if (!Payable(due))
         return Refused(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
 
     // The open lines as stored now must be the bill the operator confirmed:
     // another till may have added or removed a line of the same member.
     const OpenBill::Totals now = OpenBill::TotalsOf(m_db, r.memberId);
-    if (now.lines != r.bill.lines || TotalText(now.amount) != dueText ||
-        TotalText(now.points) != TotalText(r.bill.points)) {
+    if (!OpenBill::SameBill(now, r.bill)) {
         CheckoutResult changed = Refused(BillChangedMessage());
         changed.billChanged = true;
         return changed;
@@ -69,11 +69,11 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
     const Money balance = account.balance();
     if (balance < r.storedValue)
         return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
-    if (*due < r.storedValue)
+    if (due < r.storedValue)
         return Refused(CardLimitMessage(NumberText(r.storedValue.toDouble()),
-                                        NumberText(balance.toDouble()), dueText),
+                                        NumberText(balance.toDouble()), due.toString()),
                        QStringLiteral("edt_Card"));
-    if (r.cash + r.storedValue < *due)
+    if (r.cash + r.storedValue < due)
         return Refused(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
                        QStringLiteral("edt_Cash"));
 
@@ -91,8 +91,8 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         l.name = NotNullText(q.value(3).toString());
         l.remark = NotNullText(q.value(4).toString());
         l.points = q.value(5).toDouble();
-        l.price = q.value(6).toDouble();
-        l.salePrice = q.value(7).toDouble();
+        l.price = Money::fromVariant(q.value(6));
+        l.salePrice = Money::fromVariant(q.value(7));
         l.quantity = q.value(8).toDouble();
         lines << l;
     }
@@ -103,8 +103,8 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                        "SaleDate, SaleInputDate, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {r.memberId, r.adminId, r.storeId, r.bill.amount, r.bill.points, at, at,
-         (*due - r.storedValue).toVariant(), r.storedValue.toVariant()});
+        {r.memberId, r.adminId, r.storeId, r.bill.amount.toVariant(), r.bill.points, at, at,
+         (due - r.storedValue).toVariant(), r.storedValue.toVariant()});
     account.setRecord(QString::number(saleId));
     if (!account.debit(r.storedValue))
         return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
@@ -114,11 +114,11 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                                  "ProSalePrice, ProShuliang) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                  "?, ?)"),
                   {r.memberId, saleId, l.brandId, l.sortId, l.daogouId, l.name, l.remark,
-                   qint64(SaleLine::RoundTo(l.points, 0)), l.price, l.salePrice,
-                   qint64(SaleLine::RoundTo(l.quantity, 0))});
+                   qint64(SaleLine::RoundTo(l.points, 0)), l.price.toVariant(),
+                   l.salePrice.toVariant(), qint64(SaleLine::RoundTo(l.quantity, 0))});
     }
     account.addPoints(r.bill.points);
-    account.addSpending(r.bill.amount);
+    account.addSpending(r.bill.amount.toDouble());
     m_db.exec(QStringLiteral("DELETE FROM S_Order WHERE UserID = ?"), {r.memberId});
     tx.commit();
 

@@ -36,7 +36,7 @@ void MemberSalePayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId
     if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     PrintSaleReceipt(m_ctx, saleId, copies,
-                     PaidReceiptFigures(m_card, TotalText(m_request.bill.amount), amounts), drawer);
+                     PaidReceiptFigures(m_card, m_request.bill.amount.toString(), amounts), drawer);
 }
 
 QString MemberSalePayment::SuccessMessage() const

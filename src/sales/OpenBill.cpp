@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/TextRules.h"
+#include "sales/PointsRule.h"
 
 namespace OpenBill
 {
@@ -29,11 +30,16 @@ Totals TotalsOf(Database &db, qint64 memberId)
                           {memberId});
     Totals t;
     if (q.next()) {
-        t.amount = q.value(0).toDouble();
+        t.amount = Money::fromVariant(q.value(0));
         t.points = q.value(1).toDouble();
         t.lines = q.value(2).toInt();
     }
     return t;
+}
+
+bool SameBill(const Totals &a, const Totals &b)
+{
+    return a.lines == b.lines && a.amount == b.amount && PointsRule::SamePoints(a.points, b.points);
 }
 
 qint64 AddLine(Database &db, qint64 memberId, qint64 adminId, const SaleLineInput &in,
@@ -46,8 +52,8 @@ qint64 AddLine(Database &db, qint64 memberId, qint64 adminId, const SaleLineInpu
                        "ProSalePrice2, ProJifen2, OrderOther) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {memberId, in.store.id, in.brand.id, in.category.id, in.daogou.id, adminId,
-         NotNullText(in.name), f.price, f.salePrice, f.quantity, f.points, f.amount, f.linePoints,
-         NotNullText(in.remark)});
+         NotNullText(in.name), f.price.toVariant(), f.salePrice.toVariant(), f.quantity, f.points,
+         f.amount.toVariant(), f.linePoints, NotNullText(in.remark)});
     tx.commit();
     return id;
 }

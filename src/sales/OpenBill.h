@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Money.h"
 #include "data/QuerySource.h"
 #include "sales/SaleLine.h"
 
@@ -16,10 +17,13 @@ QuerySource Statement(qint64 memberId);
 QList<int> ColumnWidths();
 
 struct Totals {
-    double amount = 0; // sum of the line amounts (总价格)
+    Money amount;      // sum of the line amounts (总价格)
     double points = 0; // sum of the line points (总积分)
     int lines = 0;
 };
+// True when two readings of a bill are the same bill: as many lines, the
+// same amount and the same points, compared as values.
+bool SameBill(const Totals &a, const Totals &b);
 Totals TotalsOf(Database &db, qint64 memberId);
 
 // The writes below are each a transaction of their own: on a server too

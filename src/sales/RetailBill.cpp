@@ -23,13 +23,22 @@ Refusal Refuse(const QString &message, const QString &focus = QString())
     return Refusal{message, focus};
 }
 
-// A product price read from a table: a number, or text holding one.
-std::optional<double> StoredPrice(const QVariant &value)
+// A product price read from a table: a number, or text holding one; the
+// text the price box shows it as.
+struct StoredPrice {
+    Money price;
+    QString text;
+};
+std::optional<StoredPrice> StoredPriceOf(const QVariant &value)
 {
     const std::optional<double> price = ParseNumber(value.toString());
-    if (!price || *price < 0 || !Money::parse(NumberText(*price)))
+    if (!price || *price < 0)
         return std::nullopt;
-    return price;
+    const QString text = NumberText(*price);
+    const std::optional<Money> money = Money::parse(text);
+    if (!money)
+        return std::nullopt;
+    return StoredPrice{*money, text};
 }
 
 RetailProductLookup Found(const RetailProduct &product)
@@ -209,7 +218,7 @@ RetailTotals RetailBill::TotalsOf(Database &db, const QString &billNo)
                           {billNo});
     RetailTotals t;
     if (q.next()) {
-        t.amount = q.value(0).toDouble();
+        t.amount = Money::fromVariant(q.value(0));
         t.pieces = std::llround(q.value(1).toDouble());
         t.points = q.value(2).toDouble();
         t.lines = q.value(3).toInt();
@@ -314,15 +323,15 @@ RetailProductLookup RetailBill::LookupInventory(const QString &code)
     if (!huo.next())
         return NotFound(noArticle);
     p.name = huo.value(0).toString();
-    const std::optional<double> price = StoredPrice(huo.value(1));
+    const std::optional<StoredPrice> price = StoredPriceOf(huo.value(1));
     p.memo = huo.value(2).toString();
     p.sortId = huo.value(3).toLongLong();
     p.brandId = huo.value(4).toLongLong();
     huo.finish();
     if (!price)
         return BadPrice();
-    p.price = *price;
-    p.priceText = NumberText(*price);
+    p.price = price->price;
+    p.priceText = price->text;
 
     const QString noSort = QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
     const QVariant sort = m_db.scalar(
@@ -358,11 +367,11 @@ RetailProductLookup RetailBill::LookupHost(const QString &code)
         category = std::llabs(q.value(3).toLongLong());
         p.memo = q.value(4).toString();
     }
-    const std::optional<double> price = StoredPrice(retailPrice);
+    const std::optional<StoredPrice> price = StoredPriceOf(retailPrice);
     if (!price)
         return BadPrice();
-    p.price = *price;
-    p.priceText = NumberText(*price);
+    p.price = price->price;
+    p.priceText = price->text;
 
     // The host's products carry no category of ours: the first local one.
     {
@@ -411,7 +420,7 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
     const std::optional<double> typedPrice = ParseTypedNumber(priceText.trimmed());
     if (!typedPrice)
         return LineRefused(Refuse(QStringLiteral("折扣价只能为数字!"), DiscountPriceBox));
-    const double salePrice = SaleLine::RoundTo(*typedPrice, r.priceExponent);
+    const double roundedPrice = SaleLine::RoundTo(*typedPrice, r.priceExponent);
 
     const QString quantityText = r.quantity.trimmed();
     bool ok = false;
@@ -422,10 +431,11 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
     if (quantity > RetailBill::MaxQuantity)
         return LineRefused(
             Refuse(QStringLiteral("数量不能超过%1!").arg(RetailBill::MaxQuantity), QuantityBox));
-    const double amount = salePrice * quantity;
-    if (!Money::parse(NumberText(amount)))
+    if (!Money::parse(NumberText(roundedPrice * quantity)))
         return LineRefused(Refuse(
             Money::OutOfRangeMessage(QStringLiteral("本行金额（折扣价×数量）")), QuantityBox));
+    const Money salePrice = Money::fromDouble(roundedPrice);
+    const Money amount = SaleLine::LineAmount(salePrice, quantity);
 
     if (Check missing = MissingStore(m_db, r.storeId)) {
         missing->focus = QStringLiteral("cb_Store");
@@ -439,7 +449,7 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
         }
     }
 
-    const double points = CalcPoints(salePrice, JiFenSeting(m_db));
+    const double points = CalcPoints(salePrice.toDouble(), JiFenSeting(m_db));
     const QString sql = QStringLiteral(
         "INSERT INTO S_Order (StoreID, UserID, BrandID, ProSortID, AdminID, DaoGouID, ProName, "
         "ProPrice, ProSalePrice, ProJiFen, FTiaoID, ProShuLiang, OrderOther, FBillNo, FBillDate, "
@@ -447,10 +457,11 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
     RetailLineResult result;
     result.orderId = WriteStep(
         QStringLiteral("向销售临时表插入记录时出错,事务已回滚,SQL语句如下：\r%1\n").arg(sql), [&] {
-            return m_db.insert(sql, {r.storeId, p.brandId, p.sortId, r.adminId, r.daoGouId,
-                                     NotNullText(p.name), p.price, salePrice, points, p.id,
-                                     quantity, CleanText(r.remark), r.billNo,
-                                     r.billDate.toString(Qt::ISODate), amount, points * quantity});
+            return m_db.insert(
+                sql, {r.storeId, p.brandId, p.sortId, r.adminId, r.daoGouId, NotNullText(p.name),
+                      p.price.toVariant(), salePrice.toVariant(), points, p.id, quantity,
+                      CleanText(r.remark), r.billNo, r.billDate.toString(Qt::ISODate),
+                      amount.toVariant(), points * quantity});
         });
     tx.commit();
     return result;

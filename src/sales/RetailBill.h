@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Money.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 #include "members/Member.h"
@@ -41,7 +42,7 @@ struct RetailProduct {
     qint64 id = 0;      // the line's FTiaoID: Pro_TiaoID (mode "2") or TypeID (mode "3")
     QString barcode;    // as looked up (trimmed)
     QString name;       // 产品
-    double price = 0;   // 价格
+    Money price;        // 价格
     QString priceText;  // the price as the price box shows it
     QString sort;       // 分类
     QString brand;      // 品牌
@@ -84,7 +85,7 @@ struct RetailLineResult {
 // A bill's totals as stored in S_Order: what the screen shows and what the
 // checkout books.
 struct RetailTotals {
-    double amount = 0; // sum of 打折价 x 数量
+    Money amount;      // sum of 打折价 x 数量
     qint64 pieces = 0; // sum of 数量
     double points = 0; // sum of 积分 x 数量
     int lines = 0;

@@ -5,8 +5,11 @@
 #include "data/PaymentSplit.h"
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/Inventory.h"
+#include "sales/PointsRule.h"
+#include "sales/SaleLine.h"
 
 #include <cmath>
 
@@ -23,7 +26,8 @@ RetailCheckoutResult Refused(const QString &message, const QString &focus = QStr
 // One line of the bill as it becomes a sale line.
 struct BillLine {
     QVariant brandId, sortId, daoGouId, name, remark, tiaoId;
-    double points = 0, price = 0, salePrice = 0;
+    double points = 0;
+    Money price, salePrice;
     qint64 quantity = 0;
 };
 
@@ -43,8 +47,8 @@ QList<BillLine> LinesOf(Database &db, const QString &billNo)
         l.name = NotNullText(q.value(3).toString());
         l.remark = NotNullText(q.value(4).toString());
         l.points = q.value(5).toDouble();
-        l.price = q.value(6).toDouble();
-        l.salePrice = q.value(7).toDouble();
+        l.price = Money::fromVariant(q.value(6));
+        l.salePrice = Money::fromVariant(q.value(7));
         l.quantity = std::llround(q.value(8).toDouble());
         l.tiaoId = q.value(9).toLongLong();
         lines << l;
@@ -69,9 +73,8 @@ qint64 WalkInCustomer(Database &db, RetailMode mode, const QString &walkInNo)
 
 bool SameBill(const RetailTotals &a, const RetailTotals &b)
 {
-    return a.lines == b.lines && a.pieces == b.pieces &&
-           NumberText(a.amount) == NumberText(b.amount) &&
-           NumberText(a.points) == NumberText(b.points);
+    return a.lines == b.lines && a.pieces == b.pieces && a.amount == b.amount &&
+           PointsRule::SamePoints(a.points, b.points);
 }
 
 } // namespace
@@ -144,21 +147,23 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
     }
     if (bill.lines == 0)
         return Refused(QStringLiteral("该单据没有购买产品，不能结帐！"));
-    const QString dueText = NumberText(bill.amount);
-    const std::optional<Money> due = Money::parse(dueText);
-    if (!due)
+    // The retail bill is due to the ten-thousandth: its lines are rounded to
+    // the shop's decimals already.
+    const Money due = bill.amount;
+    if (!Payable(due))
         return Refused(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
 
     if (!r.walkIn) {
         const Money balance = account.balance();
         if (balance < r.storedValue)
             return Refused(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
-        if (*due < r.storedValue)
+        if (due < r.storedValue)
             return Refused(CardLimitMessage(NumberText(r.storedValue.toDouble()),
-                                            NumberText(balance.toDouble()), dueText),
+                                            NumberText(balance.toDouble()),
+                                            NumberText(due.toDouble())),
                            QStringLiteral("edt_Card"));
     }
-    if (r.cash + r.storedValue < *due)
+    if (r.cash + r.storedValue < due)
         return Refused(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
                        QStringLiteral("edt_Cash"));
 
@@ -170,8 +175,8 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
         QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                        "SaleDate, SaleInputDate, NumAll, FBillNo, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {customerId, r.adminId, r.storeId, bill.amount, bill.points, at, at, bill.pieces,
-         RetailBill::SaleBillNo(r.billNo), (*due - r.storedValue).toVariant(),
+        {customerId, r.adminId, r.storeId, bill.amount.toVariant(), bill.points, at, at,
+         bill.pieces, RetailBill::SaleBillNo(r.billNo), (due - r.storedValue).toVariant(),
          r.storedValue.toVariant()});
 
     // The external inventory's product ids are no items of ours: only the
@@ -179,7 +184,8 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
     if (r.mode == RetailMode::Inventory) {
         for (const BillLine &l : lines)
             Inventory::Move(m_db, l.tiaoId.toLongLong(), l.quantity,
-                            l.salePrice * double(l.quantity), Inventory::Direction::Out);
+                            SaleLine::LineAmount(l.salePrice, l.quantity),
+                            Inventory::Direction::Out);
     }
     if (!r.walkIn && !r.storedValue.isZero() && !account.debit(r.storedValue))
         return Refused(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
@@ -189,11 +195,11 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
                                  "ProSalePrice, ProShuliang, FTiaoID) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {customerId, saleId, l.brandId, l.sortId, l.daoGouId, l.name, l.remark, l.points,
-                   l.price, l.salePrice, l.quantity, l.tiaoId});
+                   l.price.toVariant(), l.salePrice.toVariant(), l.quantity, l.tiaoId});
     }
     if (!r.walkIn) {
         account.addPoints(bill.points);
-        account.addSpending(bill.amount);
+        account.addSpending(bill.amount.toDouble());
     }
     tx.commit();
 

@@ -40,7 +40,7 @@ void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
     if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     const ReceiptFigures figures =
-        PaidReceiptFigures(m_card, TotalText(m_request.shown.amount), amounts);
+        PaidReceiptFigures(m_card, m_request.shown.amount.toString(), amounts);
     if (host)
         PrintThirdModelReceipt(m_ctx, saleId, copies, figures, drawer);
     else

@@ -32,6 +32,11 @@ double RoundTo(double value, int exponent)
     return static_cast<double>(whole * static_cast<long double>(factor));
 }
 
+Money LineAmount(Money unitPrice, qint64 quantity)
+{
+    return Money::fromUnits(unitPrice.units() * quantity);
+}
+
 std::optional<QString> DiscountedPriceText(const QString &price, const QString &factor,
                                            int exponent)
 {
@@ -114,11 +119,11 @@ Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
 SaleLineFigures Figures(const SaleLineInput &in)
 {
     SaleLineFigures f;
-    f.price = ParseNumber(in.price).value_or(0);
-    f.salePrice = ParseNumber(in.salePrice).value_or(0);
+    f.price = Money::parse(in.price).value_or(Money());
+    f.salePrice = Money::parse(in.salePrice).value_or(Money());
     f.points = ParseNumber(in.points).value_or(0);
     f.quantity = in.quantity.toInt();
-    f.amount = f.salePrice * f.quantity;
+    f.amount = LineAmount(f.salePrice, f.quantity);
     f.linePoints = f.points * f.quantity;
     return f;
 }

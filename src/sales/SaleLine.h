@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Money.h"
 #include "data/Refusal.h"
 #include "members/MemberCard.h"
 
@@ -29,15 +30,15 @@ struct SaleLineInput {
     QString remark;     // 备注
 };
 
-// The numbers of a line that passed validation. Everything is held in
-// double precision; the line amount and line points are the unit values
-// times the quantity.
+// The numbers of a line that passed validation: the prices and the line
+// amount held exactly, the points as plain numbers; the line amount and
+// line points are the unit values times the quantity.
 struct SaleLineFigures {
-    double price = 0;
-    double salePrice = 0;
+    Money price;
+    Money salePrice;
     double points = 0;
     int quantity = 0;
-    double amount = 0;
+    Money amount;
     double linePoints = 0;
 };
 
@@ -50,6 +51,10 @@ namespace SaleLine
 // nearest integer with exact halves to the even neighbour, and multiplied
 // back.
 double RoundTo(double value, int exponent);
+
+// The amount of `quantity` pieces at `unitPrice`, exact. The quantity of a
+// line that passed its checks keeps it within what Money holds.
+Money LineAmount(Money unitPrice, qint64 quantity);
 
 // The discounted price shown for a list price and a discount factor (texts
 // of the price field and the discount list), rounded by RoundTo. Nothing

@@ -4,6 +4,7 @@
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
 #include "sales/Inventory.h"
+#include "sales/SaleLine.h"
 
 namespace SaleReturn
 {
@@ -150,15 +151,15 @@ Result Run(Database &db, const Request &r)
         {r.saleDetailId});
     line.next();
     const qint64 quantity = line.value(7).toLongLong();
-    const double salePrice = line.value(10).toDouble();
+    const Money salePrice = Money::fromVariant(line.value(10));
     const qint64 tiaoId = line.value(8).toLongLong();
     result.returnLineId = db.insert(
         QStringLiteral("INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, "
                        "ProName, ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, "
                        "OrderOther) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
         {line.value(0), line.value(1), line.value(2), r.memberId, line.value(3), line.value(4),
-         -line.value(5).toDouble(), -salePrice, -line.value(6).toDouble(), -quantity,
-         line.value(9)});
+         (-Money::fromVariant(line.value(5))).toVariant(), (-salePrice).toVariant(),
+         -line.value(6).toDouble(), -quantity, line.value(9)});
     line.finish();
 
     db.exec(QStringLiteral("UPDATE S_Sale SET PriceAll = PriceAll - ?, JiFenAll = JiFenAll - ?, "
@@ -169,7 +170,7 @@ Result Run(Database &db, const Request &r)
     const QString mode =
         db.scalar(QStringLiteral("SELECT SaoMaYes FROM DataSeting LIMIT 1")).toString().trimmed();
     if (mode == QLatin1String("2") && tiaoId != 0)
-        Inventory::Move(db, tiaoId, quantity, salePrice * double(quantity),
+        Inventory::Move(db, tiaoId, quantity, SaleLine::LineAmount(salePrice, quantity),
                         Inventory::Direction::Back);
 
     MemberAccount account(db, r.memberId,

@@ -342,7 +342,7 @@ void TRetailScreen::ShowBill()
         DBGrid1->setColumnWidths(RetailBill::ColumnWidths());
         m_totals = RetailBill::TotalsOf(m_ctx.db, m_billNo);
     });
-    lbl_TotalPrice->setText(TotalText(m_totals.amount));
+    lbl_TotalPrice->setText(m_totals.amount.toString());
     lbl_TotalNum->setText(QString::number(m_totals.pieces));
 }
 
@@ -553,8 +553,7 @@ void TRetailScreen::btnPayMoneyClick()
     request.storeId = cb_Store->currentData().toLongLong();
     request.shown = m_totals;
     request.adminId = m_ctx.session.login.MyAdminID;
-    const QString dueText = TotalText(m_totals.amount);
-    PaymentDue due{Money::parse(dueText).value_or(Money()), dueText, Money(), QStringLiteral("0")};
+    PaymentDue due = PaymentDue::ForTotal(m_totals.amount);
     if (m_member) {
         due.balance = m_member->balance;
         due.balanceText = MemberFieldText(*m_member, MemberField::Balance);

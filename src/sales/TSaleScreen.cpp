@@ -403,9 +403,9 @@ void TSaleScreen::StartCheckout()
     request.storeName = store.name;
     request.bill = m_bill;
     request.adminId = m_ctx.session.login.MyAdminID;
-    const QString dueText = TotalText(m_bill.amount);
-    const PaymentDue due{Money::parse(dueText).value_or(Money()), dueText, m_member->balance,
-                         MemberFieldText(*m_member, MemberField::Balance)};
+    PaymentDue due = PaymentDue::ForTotal(m_bill.amount);
+    due.balance = m_member->balance;
+    due.balanceText = MemberFieldText(*m_member, MemberField::Balance);
     MemberSalePayment operation(m_ctx, request, m_member->card);
     const std::optional<qint64> paid = PayForm()->Pay(due, operation);
     activateWindow();
@@ -438,7 +438,7 @@ void TSaleScreen::RefreshOrderGrid()
 void TSaleScreen::ShowTotals(const OpenBill::Totals &bill)
 {
     m_bill = bill;
-    LabelMoneyAll->setText(TotalText(bill.amount));
+    LabelMoneyAll->setText(bill.amount.toString());
     JifenAll->setText(TotalText(bill.points));
 }
 

@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/TextRules.h"
 #include "members/MemberLedger.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestDatabase.h"
@@ -116,7 +117,7 @@ bool Sell(Database &db, qint64 member, const Money &price, int till, TillFigures
         request.memberId = member;
         request.storeId = 2; // 二分店
         request.bill = totals;
-        const Money amount = *Money::parse(TotalText(totals.amount));
+        const Money amount = AmountDue(totals.amount);
         (inCash ? request.cash : request.storedValue) = amount;
         request.adminId = 1;
         request.now = QDateTime::currentDateTime();

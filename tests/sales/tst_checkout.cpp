@@ -1,5 +1,6 @@
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/FaultInjection.h"
@@ -19,6 +20,8 @@ private slots:
     void openBillLinesAndTotals();
     void splitPayment();
     void pointsPerUnitRoundedInDetail();
+    void billComparedAsValues_data();
+    void billComparedAsValues();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void failingWriteLeavesNothing_data();
@@ -155,7 +158,7 @@ void TestCheckout::openBillLinesAndTotals()
 
     const OpenBill::Totals totals = OpenBill::TotalsOf(t.db, a);
     QCOMPARE(totals.lines, 2);
-    QCOMPARE(TotalText(totals.amount), QStringLiteral("144.70"));
+    QCOMPARE(totals.amount.toString(), QStringLiteral("144.70"));
     QCOMPARE(TotalText(totals.points), QStringLiteral("11.00"));
 
     // The grid's select names the lookups, and the line amount is the double.
@@ -192,7 +195,7 @@ void TestCheckout::splitPayment()
 
     const CheckoutRequest request =
         Request(t, QStringLiteral("1001"), QStringLiteral("29.7"), QStringLiteral("30"));
-    QCOMPARE(TotalText(request.bill.amount), QStringLiteral("59.70"));
+    QCOMPARE(request.bill.amount.toString(), QStringLiteral("59.70"));
     const CheckoutResult r = Checkout(t.db).Run(request);
     QVERIFY(!r.refusal);
     QVERIFY(r.saleId > 0);
@@ -269,6 +272,72 @@ void TestCheckout::pointsPerUnitRoundedInDetail()
     QCOMPARE(t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.saleId})
                  .toDouble(),
              30.0);
+}
+
+void TestCheckout::billComparedAsValues_data()
+{
+    QTest::addColumn<QStringList>("prices");  // one piece each, earning its price in points
+    QTest::addColumn<QString>("shownAmount"); // as the screen showed the bill; empty: as read
+    QTest::addColumn<QString>("shownPoints");
+    QTest::addColumn<QString>("meanwhile"); // at another till, after the bill was shown
+    QTest::addColumn<bool>("changed");
+    const QStringList one{"19.9"};
+    QTest::newRow("as read") << QStringList{"19.9", "19.9", "19.9"} << ""
+                             << ""
+                             << "" << false;
+    QTest::newRow("binary fractions, equal as values") << QStringList{"0.1", "0.2"} << "0.3"
+                                                       << "0.3"
+                                                       << "" << false;
+    QTest::newRow("a line dearer by less than a cent")
+        << one << ""
+        << ""
+        << "UPDATE S_Order SET ProSalePrice2 = ProSalePrice2 + 0.004" << true;
+    QTest::newRow("a line cheaper by less than a cent")
+        << one << ""
+        << ""
+        << "UPDATE S_Order SET ProSalePrice2 = ProSalePrice2 - 0.004" << true;
+    QTest::newRow("points changed after the second decimal")
+        << one << ""
+        << ""
+        << "UPDATE S_Order SET ProJifen2 = ProJifen2 + 0.004" << true;
+}
+
+void TestCheckout::billComparedAsValues()
+{
+    QFETCH(QStringList, prices);
+    QFETCH(QString, shownAmount);
+    QFETCH(QString, shownPoints);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, changed);
+    TestDatabase t(TestDatabase::Content::Demo);
+    const int a = MemberId(t, QStringLiteral("1002"));
+    for (const QString &price : prices)
+        AddLine(t, a, QStringLiteral("拍黄瓜"), price, price, price, QStringLiteral("1"));
+    CheckoutRequest request = Request(t, QStringLiteral("1002"), QString(), QStringLiteral("0"));
+    if (!shownAmount.isEmpty())
+        request.bill.amount = *Money::parse(shownAmount);
+    if (!shownPoints.isEmpty())
+        request.bill.points = shownPoints.toDouble();
+    request.cash = AmountDue(request.bill.amount);
+    if (!meanwhile.isEmpty())
+        t.db.exec(meanwhile);
+    // What the screen shows is the same either way.
+    QCOMPARE(AmountDue(OpenBill::TotalsOf(t.db, a).amount), AmountDue(request.bill.amount));
+    const QStringList before = Snapshot(t);
+
+    const CheckoutResult r = Checkout(t.db).Run(request);
+    QCOMPARE(r.billChanged, changed);
+    if (changed) {
+        QVERIFY(r.refusal);
+        QCOMPARE(r.refusal->message, Checkout::BillChangedMessage());
+        QCOMPARE(Snapshot(t), before);
+        return;
+    }
+    QVERIFY2(!r.refusal, qPrintable(r.refusal ? r.refusal->message : QString()));
+    QCOMPARE(t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.saleId})
+                 .toDouble(),
+             request.cash.toDouble());
+    QCOMPARE(OpenBill::TotalsOf(t.db, a).lines, 0);
 }
 
 void TestCheckout::refusalsWriteNothing_data()

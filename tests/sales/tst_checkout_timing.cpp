@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/TextRules.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestRunner.h"
@@ -69,7 +70,7 @@ void TestCheckoutTiming::twentyLineCheckout()
         request.memberId = userId;
         request.storeId = 1; // 总店
         request.bill = totals;
-        request.cash = *Money::parse(TotalText(totals.amount));
+        request.cash = AmountDue(totals.amount);
         request.adminId = 1;
         request.now = m_now;
 

@@ -251,7 +251,7 @@ void TestDirectPrinter::retailCheckouts()
     QCOMPARE(job.receipts.size(), 1);
     const ReceiptPage page =
         ExpectedPage(t, third ? ReceiptKind::ThirdModel : ReceiptKind::MemberSale, outcome.id,
-                     PaidReceiptFigures(card, TotalText(r.shown.amount), amounts));
+                     PaidReceiptFigures(card, r.shown.amount.toString(), amounts));
     QCOMPARE(job.receipts.first(), ExpectedPrintedLines(page, true));
     QVERIFY(job.receipts.first().contains(QStringLiteral("总价格") + QString(17, QLatin1Char(' ')) +
                                           QStringLiteral("RMB 48.00")));

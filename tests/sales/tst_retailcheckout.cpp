@@ -171,7 +171,7 @@ void TestRetailCheckout::sale()
     QFETCH(double, balance);
     const RetailMode m = ModeOf(mode);
     const RetailCheckoutRequest request = MakeBill(m, walkIn, cash, card);
-    QCOMPARE(request.shown.amount, 88.0);
+    QCOMPARE(request.shown.amount, Money::fromDouble(88.0));
     QCOMPARE(request.shown.points, 88.0);
     const QList<double> huoBefore = Stock(*t, "Pro_Huo", "Pro_All", "Pro_HuoID", shop.huo);
     const QStringList inventoryBefore =

@@ -16,7 +16,7 @@ private slots:
     void pointsPerUnit();
     void validate_data();
     void validate();
-    void figuresInDoublePrecision();
+    void figuresExact();
     void priceKeys_data();
     void priceKeys();
 };
@@ -242,7 +242,7 @@ void TestSaleLine::validate()
     }
 }
 
-void TestSaleLine::figuresInDoublePrecision()
+void TestSaleLine::figuresExact()
 {
     const SaleLineInput in{{1, QStringLiteral("b")}, {1, QStringLiteral("c")},
                            {1, QStringLiteral("d")}, {1, QStringLiteral("s")},
@@ -251,13 +251,17 @@ void TestSaleLine::figuresInDoublePrecision()
                            QStringLiteral("3"),      QString()};
     const SaleLineFigures f = SaleLine::Figures(in);
     QCOMPARE(f.quantity, 3);
-    // Single precision would store 59.7000007629...; the line keeps the double.
-    QCOMPARE(f.amount, 19.9 * 3);
-    QVERIFY(qAbs(f.amount - 59.7) < 1e-12);
-    QVERIFY(f.amount != double(float(19.9f) * 3.0f));
+    // Single precision would store 59.7000007629...; the line keeps the
+    // amount exactly.
+    QCOMPARE(f.amount.toDouble(), 19.9 * 3);
+    QCOMPARE(f.amount, *Money::parse(QStringLiteral("59.7")));
+    QVERIFY(qAbs(f.amount.toDouble() - 59.7) < 1e-12);
+    QVERIFY(f.amount.toDouble() != double(float(19.9f) * 3.0f));
+    QCOMPARE(f.price, *Money::parse(QStringLiteral("19.9")));
+    QCOMPARE(f.salePrice, *Money::parse(QStringLiteral("19.9")));
     QCOMPARE(f.linePoints, 7.5);
-    QCOMPARE(NumberText(f.amount), QStringLiteral("59.7"));
-    QCOMPARE(TotalText(f.amount), QStringLiteral("59.70"));
+    QCOMPARE(NumberText(f.amount.toDouble()), QStringLiteral("59.7"));
+    QCOMPARE(f.amount.toString(), QStringLiteral("59.70"));
 }
 
 void TestSaleLine::priceKeys_data()

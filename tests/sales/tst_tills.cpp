@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/TextRules.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestDatabase.h"
@@ -53,7 +54,7 @@ int RunTill(const DatabaseTarget &target, const QString &card, const QString &na
                 request.memberId = member;
                 request.storeId = 2; // 二分店
                 request.bill = totals;
-                request.cash = *Money::parse(TotalText(totals.amount));
+                request.cash = AmountDue(totals.amount);
                 request.adminId = 1;
                 request.now = QDateTime::currentDateTime();
                 const CheckoutResult r = Checkout(db).Run(request);
