@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Lookups.h"
 #include "data/Money.h"
+#include "data/Outcome.h"
 #include "data/SqlDialect.h"
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
@@ -17,11 +18,6 @@ const QString CardBox = QStringLiteral("edt_CardNo");
 const QString BarcodeBox = QStringLiteral("edt_ProdTiao");
 const QString DiscountPriceBox = QStringLiteral("edt_DisCountPrice");
 const QString QuantityBox = QStringLiteral("edt_Num");
-
-Refusal Refuse(const QString &message, const QString &focus = QString())
-{
-    return Refusal{message, focus};
-}
 
 // A product price read from a table: a number, or text holding one; the
 // text the price box shows it as.
@@ -51,7 +47,7 @@ RetailProductLookup Found(const RetailProduct &product)
 RetailProductLookup NotFound(const QString &message, bool clearEntry = false)
 {
     RetailProductLookup r;
-    r.refusal = Refuse(message, BarcodeBox);
+    r.refusal = Refusal{message, BarcodeBox};
     r.clearEntry = clearEntry;
     return r;
 }
@@ -66,13 +62,6 @@ RetailProductLookup Unknown(const QString &message, bool clearEntry)
 RetailProductLookup BadPrice()
 {
     return NotFound(QStringLiteral("该产品的价格不是有效的金额，请检查产品资料！"));
-}
-
-RetailLineResult LineRefused(const Refusal &refusal)
-{
-    RetailLineResult r;
-    r.refusal = refusal;
-    return r;
 }
 
 const QString ListColumns = QStringLiteral(
@@ -161,7 +150,7 @@ bool RetailBill::PasswordMatches(const Member &member, const QString &typed)
 
 Refusal RetailBill::WrongPassword()
 {
-    return Refuse(QStringLiteral("录入的卡密码不正确,请重新录入!"), CardBox);
+    return Refusal{QStringLiteral("录入的卡密码不正确,请重新录入!"), CardBox};
 }
 
 QString RetailBill::SaleBillNo(const QString &billNo)
@@ -249,7 +238,7 @@ RetailMemberLookup RetailBill::LookupMember(const QString &typedCard, const QDat
     RetailMemberLookup r;
     const QString card = CleanText(typedCard);
     if (card.isEmpty()) {
-        r.refusal = Refuse(QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"), CardBox);
+        r.refusal = Refusal{QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"), CardBox};
         return r;
     }
     const std::optional<Member> member = LoadOnlyMemberByCard(m_db, card);
@@ -259,25 +248,25 @@ RetailMemberLookup RetailBill::LookupMember(const QString &typedCard, const QDat
         if (const Check replaced = ReplacedCardRefusal(m_db, card, CardBox))
             r.refusal = replaced;
         else if (LoadMemberByCard(m_db, card))
-            r.refusal =
-                Refuse(QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。"),
-                       CardBox);
+            r.refusal = Refusal{
+                QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。"),
+                CardBox};
         else
             r.refusal =
-                Refuse(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox);
+                Refusal{QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox};
         r.resetBill = true;
         return r;
     }
     const bool host = m_mode == RetailMode::Host;
     if (member->locked()) {
-        r.refusal = Refuse(
-            host ? QStringLiteral("该卡已被锁定!") : QStringLiteral("该用户已被锁定!"), CardBox);
+        r.refusal = Refusal{
+            host ? QStringLiteral("该卡已被锁定!") : QStringLiteral("该用户已被锁定!"), CardBox};
         r.clearCard = true;
         return r;
     }
     if (MemberCard::Expired(*member, now)) {
         r.refusal =
-            Refuse(host ? QStringLiteral("该卡已过期!") : QStringLiteral("该卡已过期"), CardBox);
+            Refusal{host ? QStringLiteral("该卡已过期!") : QStringLiteral("该卡已过期"), CardBox};
         r.clearCard = true;
         return r;
     }
@@ -398,54 +387,54 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
 {
     Transaction tx(m_db);
     if (IsBooked(m_db, r.billNo))
-        return LineRefused(Refuse(QStringLiteral("该单据已经结帐，不能再加入产品！")));
+        return Refused<RetailLineResult>(QStringLiteral("该单据已经结帐，不能再加入产品！"));
 
     if (r.barcode.trimmed().isEmpty())
-        return LineRefused(Refuse(QStringLiteral("产品条码不能为空!"), BarcodeBox));
+        return Refused<RetailLineResult>(QStringLiteral("产品条码不能为空!"), BarcodeBox);
     const RetailProductLookup found = LookupProduct(r.barcode, true);
     if (!found.product) {
         // A barcode of no product at all has the entry's own message.
-        return LineRefused(found.unknownBarcode
-                               ? Refuse(QStringLiteral("录入的产品条码不正确!"), BarcodeBox)
-                               : *found.refusal);
+        return Refused<RetailLineResult>(
+            found.unknownBarcode ? Refusal{QStringLiteral("录入的产品条码不正确!"), BarcodeBox}
+                                 : *found.refusal);
     }
     const RetailProduct &p = *found.product;
 
     const QString priceText = r.discountPrice.trimmed();
     if (priceText.isEmpty())
-        return LineRefused(Refuse(QStringLiteral("折扣价不能为空!"), DiscountPriceBox));
+        return Refused<RetailLineResult>(QStringLiteral("折扣价不能为空!"), DiscountPriceBox);
     if (IsNumberText(priceText) && Money::outOfRange(priceText))
-        return LineRefused(
-            Refuse(Money::OutOfRangeMessage(QStringLiteral("折扣价")), DiscountPriceBox));
+        return Refused<RetailLineResult>(Money::OutOfRangeMessage(QStringLiteral("折扣价")),
+                                         DiscountPriceBox);
     const std::optional<double> typedPrice = ParseTypedNumber(priceText.trimmed());
     if (!typedPrice)
-        return LineRefused(Refuse(QStringLiteral("折扣价只能为数字!"), DiscountPriceBox));
+        return Refused<RetailLineResult>(QStringLiteral("折扣价只能为数字!"), DiscountPriceBox);
     const double roundedPrice = SaleLine::RoundTo(*typedPrice, r.priceExponent);
 
     const QString quantityText = r.quantity.trimmed();
     bool ok = false;
     const int quantity = quantityText.toInt(&ok);
     if (!IsDigitsText(quantityText) || !ok || quantity < 1)
-        return LineRefused(Refuse(QStringLiteral("数量必须是大于0的整数!"), QuantityBox));
+        return Refused<RetailLineResult>(QStringLiteral("数量必须是大于0的整数!"), QuantityBox);
     // A barcode scanned into the quantity box by mistake is no quantity.
     if (quantity > RetailBill::MaxQuantity)
-        return LineRefused(
-            Refuse(QStringLiteral("数量不能超过%1!").arg(RetailBill::MaxQuantity), QuantityBox));
+        return Refused<RetailLineResult>(
+            QStringLiteral("数量不能超过%1!").arg(RetailBill::MaxQuantity), QuantityBox);
     if (!Money::parse(NumberText(roundedPrice * quantity)))
-        return LineRefused(Refuse(
-            Money::OutOfRangeMessage(QStringLiteral("本行金额（折扣价×数量）")), QuantityBox));
+        return Refused<RetailLineResult>(
+            Money::OutOfRangeMessage(QStringLiteral("本行金额（折扣价×数量）")), QuantityBox);
     const Money salePrice = Money::fromDouble(roundedPrice);
     const Money amount = SaleLine::LineAmount(salePrice, quantity);
 
     if (Check missing = MissingStore(m_db, r.storeId)) {
         missing->focus = QStringLiteral("cb_Store");
-        return LineRefused(*missing);
+        return Refused<RetailLineResult>(*missing);
     }
     // No shop assistant picked (the shop keeps none) is 0.
     if (r.daoGouId != 0) {
         if (Check missing = MissingShopAssistant(m_db, r.daoGouId)) {
             missing->focus = QStringLiteral("cb_DaoGou");
-            return LineRefused(*missing);
+            return Refused<RetailLineResult>(*missing);
         }
     }
 
@@ -471,13 +460,13 @@ std::optional<Refusal> RetailBill::RemoveLine(const QString &billNo, qint64 orde
 {
     Transaction tx(m_db);
     if (IsBooked(m_db, billNo))
-        return Refuse(QStringLiteral("该单据已经结帐，不能再删除产品！"));
+        return Refusal{QStringLiteral("该单据已经结帐，不能再删除产品！"), QString()};
     const int removed = WriteStep(QStringLiteral("删除当前记录时出错,事务已回滚!\n"), [&] {
         return m_db.update(QStringLiteral("DELETE FROM S_Order WHERE OrderID = ? AND FBillNo = ?"),
                            {orderId, billNo});
     });
     if (removed != 1)
-        return Refuse(QStringLiteral("该产品已不在当前单据中，请刷新列表！"));
+        return Refusal{QStringLiteral("该产品已不在当前单据中，请刷新列表！"), QString()};
     tx.commit();
     return std::nullopt;
 }

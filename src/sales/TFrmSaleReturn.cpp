@@ -185,7 +185,7 @@ void TFrmSaleReturn::btnReturnClick()
         return;
     std::variant<SaleReturn::Plan, Refusal> prepared;
     if (!Guarded(m_ctx.prompter,
-                 [&] { prepared = SaleReturn::Prepare(m_ctx.db, m_member->id, lineId); }))
+                 [&] { prepared = SaleReturn(m_ctx.db).Prepare(m_member->id, lineId); }))
         return;
     if (const auto *refusal = std::get_if<Refusal>(&prepared)) {
         m_ctx.prompter.information(refusal->message);
@@ -213,7 +213,8 @@ void TFrmSaleReturn::btnReturnClick()
     }
     SaleReturn::Result result;
     for (;;) {
-        if (!Guarded(m_ctx.prompter, [&] { result = SaleReturn::Run(m_ctx.db, request); }))
+        if (!Guarded(m_ctx.prompter,
+                     [&] { result = Perform(m_ctx.notices, SaleReturn(m_ctx.db), request); }))
             return;
         // Another till took points since the question: the figure the
         // return would leave now is asked about again.
@@ -228,8 +229,6 @@ void TFrmSaleReturn::btnReturnClick()
         ShowHistory(m_member->id);
         return;
     }
-    emit m_ctx.notices.salesChanged();
-    emit m_ctx.notices.memberChanged(m_member->id);
     // The refund and the points and stored value as the return wrote them.
     m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     // The member looked up again: the returned line leaves the list, the

@@ -79,7 +79,7 @@ qint64 MemberCheckout(Fixture &f, const char *cash, const char *stored)
     const CheckoutResult done = Checkout(f.t.db).Run(r);
     if (done.refusal)
         throw DbError(done.refusal->message);
-    return done.saleId;
+    return done.id;
 }
 
 CountTopUpResult TopUp(Fixture &f, qint64 count)
@@ -166,8 +166,8 @@ const QList<Operation> &Operations()
              const qint64 line =
                  f.t.value(QStringLiteral("SELECT MAX(SaleDetailID) FROM S_SaleDetail"))
                      .toLongLong();
-             const SaleReturn::Result done = SaleReturn::Run(
-                 f.t.db, {f.shop.member, line, std::nullopt, 1, f.now(), std::nullopt});
+             const SaleReturn::Result done = SaleReturn(f.t.db).Run(
+                 {f.shop.member, line, std::nullopt, 1, f.now(), std::nullopt});
              if (done.refusal)
                  throw DbError(done.refusal->message);
              return f.t.value(QStringLiteral("SELECT MAX(SaleID) FROM S_Sale")).toString();

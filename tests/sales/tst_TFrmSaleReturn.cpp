@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -132,6 +133,8 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
     QFETCH(bool, doubleClick);
     makeSale(0, 100);
     lookUp(QStringLiteral("8001"));
+    QSignalSpy sales(&t->ctx.notices, &ChangeNotices::salesChanged);
+    QSignalSpy members(&t->ctx.notices, &ChangeNotices::memberChanged);
     t->prompter.answers.enqueue(confirmed);
     if (doubleClick)
         DoubleClickRow(grid(), 0);
@@ -142,8 +145,14 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
         QCOMPARE(t->prompter.messages, QStringList{"确实需要退货吗?"});
         QCOMPARE(grid()->rowCount(), 2);
         QCOMPARE(t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE FReturnFlag = 1").toInt(), 0);
+        QCOMPARE(sales.count(), 0);
+        QCOMPARE(members.count(), 0);
         return;
     }
+    // Open windows are told: the sales and the member's account changed.
+    QCOMPARE(sales.count(), 1);
+    QCOMPARE(members.count(), 1);
+    QCOMPARE(members.at(0).at(0).toLongLong(), member);
     QCOMPARE(
         t->prompter.messages,
         (QStringList{"确实需要退货吗?", "退货成功!\n退现金：0.00\n退储值：60.00\n退货后积分：94"

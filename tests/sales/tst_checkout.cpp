@@ -196,15 +196,18 @@ void TestCheckout::splitPayment()
     const CheckoutRequest request =
         Request(t, QStringLiteral("1001"), QStringLiteral("29.7"), QStringLiteral("30"));
     QCOMPARE(request.bill.amount.toString(), QStringLiteral("59.70"));
+    QVERIFY(!Checkout(t.db).Check(request));
     const CheckoutResult r = Checkout(t.db).Run(request);
     QVERIFY(!r.refusal);
-    QVERIFY(r.saleId > 0);
+    QVERIFY(r.id > 0);
+    QCOMPARE(r.memberId, qint64(a));
+    QVERIFY(r.touched == (Touch::Sales | Touch::Member));
 
     QSqlQuery sale =
         t.db.exec(QStringLiteral("SELECT UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                                  "SaleDate, FCashAll, FCardAll, SaleInputDate "
                                  "FROM S_Sale WHERE SaleID = ?"),
-                  {r.saleId});
+                  {r.id});
     QVERIFY(sale.next());
     QCOMPARE(sale.value(0).toInt(), a);
     QCOMPARE(sale.value(1).toInt(), 1);
@@ -229,7 +232,7 @@ void TestCheckout::splitPayment()
         t.db.exec(QStringLiteral(
                       "SELECT UserID, BrandID, ProSortID, DaoGouID, ProName, OrderOther, ProJiFen, "
                       "ProPrice, ProSalePrice, ProShuliang FROM S_SaleDetail WHERE SaleID = ?"),
-                  {r.saleId});
+                  {r.id});
     QVERIFY(detail.next());
     QCOMPARE(detail.value(0).toInt(), a);
     QCOMPARE(detail.value(1).toInt(), 1);
@@ -260,7 +263,7 @@ void TestCheckout::pointsPerUnitRoundedInDetail()
     QVERIFY(!r.refusal);
     QSqlQuery q = t.db.exec(
         QStringLiteral("SELECT ProJiFen FROM S_SaleDetail WHERE SaleID = ? ORDER BY SaleDetailID"),
-        {r.saleId});
+        {r.id});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDouble(), 2.0); // 2.5: half to even
     QVERIFY(q.next());
@@ -269,9 +272,9 @@ void TestCheckout::pointsPerUnitRoundedInDetail()
     QCOMPARE(
         t.value(QStringLiteral("SELECT User_Num FROM User_Info WHERE User_ID = ?"), {a}).toDouble(),
         860 + 8.5);
-    QCOMPARE(t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.saleId})
-                 .toDouble(),
-             30.0);
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.id}).toDouble(),
+        30.0);
 }
 
 void TestCheckout::billComparedAsValues_data()
@@ -334,9 +337,9 @@ void TestCheckout::billComparedAsValues()
         return;
     }
     QVERIFY2(!r.refusal, qPrintable(r.refusal ? r.refusal->message : QString()));
-    QCOMPARE(t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.saleId})
-                 .toDouble(),
-             request.cash.toDouble());
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.id}).toDouble(),
+        request.cash.toDouble());
     QCOMPARE(OpenBill::TotalsOf(t.db, a).lines, 0);
 }
 
@@ -438,12 +441,19 @@ void TestCheckout::refusalsWriteNothing()
         t.db.exec(setup);
     const QStringList before = Snapshot(t);
 
+    // The check alone finds the same refusal and writes nothing either.
+    const std::optional<Refusal> checked = Checkout(t.db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
+    QCOMPARE(Snapshot(t), before);
+
     const CheckoutResult r = Checkout(t.db).Run(request);
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
     QCOMPARE(r.billChanged, message == Checkout::BillChangedMessage());
-    QCOMPARE(r.saleId, 0);
+    QCOMPARE(r.id, 0);
     QCOMPARE(Snapshot(t), before);
 }
 

@@ -80,7 +80,7 @@ void TestCheckoutTiming::twentyLineCheckout()
         const qint64 elapsed = timer.nsecsElapsed();
         QVERIFY(!r.refusal);
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail WHERE SaleID = ?"),
-                             {r.saleId})
+                             {r.id})
                      .toInt(),
                  20);
         times << elapsed;
