@@ -236,27 +236,17 @@ RetailMemberLookup RetailBill::LookupMember(const QString &typedCard, const QDat
                                             bool cardPasswordEnabled)
 {
     RetailMemberLookup r;
-    const QString card = CleanText(typedCard);
-    if (card.isEmpty()) {
-        r.refusal = Refusal{QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"), CardBox};
+    const FoundMember found =
+        FindMemberByCard(m_db, typedCard,
+                         {QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"),
+                          QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox});
+    if (found.refusal) {
+        r.refusal = found.refusal;
+        // A card typed that finds nobody (or two members) starts the bill over.
+        r.resetBill = !found.card.isEmpty();
         return r;
     }
-    const std::optional<Member> member = LoadOnlyMemberByCard(m_db, card);
-    if (!member) {
-        // A replaced card's number finds nobody, and a card two members
-        // hold belongs to neither: nothing is booked to the wrong member.
-        if (const Check replaced = ReplacedCardRefusal(m_db, card, CardBox))
-            r.refusal = replaced;
-        else if (LoadMemberByCard(m_db, card))
-            r.refusal = Refusal{
-                QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。"),
-                CardBox};
-        else
-            r.refusal =
-                Refusal{QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox};
-        r.resetBill = true;
-        return r;
-    }
+    const std::optional<Member> &member = found.member;
     const bool host = m_mode == RetailMode::Host;
     if (member->locked()) {
         r.refusal = Refusal{

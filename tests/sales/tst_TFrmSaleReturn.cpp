@@ -86,22 +86,25 @@ void TestTFrmSaleReturn::cleanup()
 void TestTFrmSaleReturn::lookup_data()
 {
     QTest::addColumn<QString>("card");
+    QTest::addColumn<bool>("shared");     // another member holds 8001 too
     QTest::addColumn<QString>("message"); // empty: found
-    QTest::newRow("found, blanks trimmed") << " 8001 "
-                                           << "";
-    QTest::newRow("empty") << "  "
-                           << "会员卡卡号不能为空,请输入会员卡号!";
-    QTest::newRow("unknown") << "9999"
-                             << "录入的卡号不正确,请核对录入的卡号是否正确!";
-    QTest::newRow("quote") << "80'01"
-                           << "录入的卡号不正确,请核对录入的卡号是否正确!";
+    QTest::newRow("found, blanks trimmed") << " 8001 " << false << "";
+    QTest::newRow("empty") << "  " << false << "会员卡卡号不能为空,请输入会员卡号!";
+    QTest::newRow("unknown") << "9999" << false << "录入的卡号不正确,请核对录入的卡号是否正确!";
+    QTest::newRow("quote") << "80'01" << false << "录入的卡号不正确,请核对录入的卡号是否正确!";
+    // A card two members hold belongs to neither: no return is booked to
+    // the wrong one.
+    QTest::newRow("held by two members") << "8001" << true << SharedCardMessage;
 }
 
 void TestTFrmSaleReturn::lookup()
 {
     QFETCH(QString, card);
+    QFETCH(bool, shared);
     QFETCH(QString, message);
     makeSale(100, 0);
+    if (shared)
+        t->db.insert("INSERT INTO User_Info (User_Card, User_Name) VALUES ('8001', '同卡会员')");
     lookUp(card);
     if (message.isEmpty()) {
         QVERIFY(t->prompter.messages.isEmpty());

@@ -17,6 +17,8 @@ class TestCheckout : public QObject
 private slots:
     void cardCheck_data();
     void cardCheck();
+    void sharedCardBelongsToNeither_data();
+    void sharedCardBelongsToNeither();
     void openBillLinesAndTotals();
     void splitPayment();
     void pointsPerUnitRoundedInDetail();
@@ -145,6 +147,30 @@ void TestCheckout::cardCheck()
         QCOMPARE(r.refusal->message, message);
         QCOMPARE(r.refusal->focus, QStringLiteral("UserCard"));
     }
+}
+
+void TestCheckout::sharedCardBelongsToNeither_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("standard screen") << int(SaleScreenKind::Standard);
+    QTest::newRow("scan screen") << int(SaleScreenKind::Scan);
+}
+
+void TestCheckout::sharedCardBelongsToNeither()
+{
+    QFETCH(int, kind);
+    TestDatabase t(TestDatabase::Content::Demo);
+    // A second member entered with the card of 王建国: the card is no
+    // longer his alone, and nothing is sold to either of them.
+    t.db.exec(QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Date) "
+                             "VALUES ('1001', '同卡会员', '2099-01-01')"));
+    const CardCheckResult r =
+        MemberCard::Check(t.db, QStringLiteral("1001"), t.clock.now(), SaleScreenKind(kind));
+    QVERIFY(!r.member);
+    QVERIFY(r.refusal);
+    QCOMPARE(r.refusal->message, SharedCardMessage);
+    QCOMPARE(r.refusal->focus, QStringLiteral("UserCard"));
+    QVERIFY(!r.keepCard);
 }
 
 void TestCheckout::openBillLinesAndTotals()
