@@ -7,6 +7,7 @@
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
 #include "sales/AmountDue.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 
 namespace
@@ -129,7 +130,7 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                                  "ProSalePrice, ProShuliang) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                  "?, ?)"),
                   {r.memberId, saleId, l.brandId, l.sortId, l.daogouId, l.name, l.remark,
-                   qint64(SaleLine::RoundTo(l.points, 0)), l.price.toVariant(),
+                   PointsRule::StoredUnitPoints(l.points), l.price.toVariant(),
                    l.salePrice.toVariant(), qint64(SaleLine::RoundTo(l.quantity, 0))});
     }
     account.addPoints(r.bill.points);

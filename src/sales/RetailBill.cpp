@@ -7,6 +7,7 @@
 #include "data/SqlDialect.h"
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 
 #include <cmath>
@@ -106,24 +107,6 @@ QString RetailBill::WalkInNo(const QDate &date, qint64 walkInCards)
     return QStringLiteral("XX") + DateDigits(date) + QString::number(walkInCards + 1);
 }
 
-double RetailBill::CalcPoints(double discountPrice, int jiFenSeting)
-{
-    if (!std::isfinite(discountPrice))
-        return 0;
-    // The whole part times the setting, then / 100: the same value as
-    // whole / 100 x setting, without the error of the inexact hundredth.
-    const double points = std::trunc(discountPrice) * double(jiFenSeting) / 100.0;
-    return points < 10 ? 0 : points;
-}
-
-std::optional<QString> RetailBill::CalcPointsText(const QString &discountPrice, int jiFenSeting)
-{
-    const std::optional<double> price = ParseTypedNumber(discountPrice.trimmed());
-    if (!price)
-        return std::nullopt;
-    return NumberText(CalcPoints(*price, jiFenSeting));
-}
-
 std::optional<QString> RetailBill::DiscountPriceText(const QString &price, const QString &factor,
                                                      int exponent)
 {
@@ -183,11 +166,6 @@ QString RetailBill::NextWalkInNo(Database &db, const QDate &date)
                   {QLatin1Char('%') + LikeEscaped(QStringLiteral("XX")) + QLatin1Char('%')}, 0)
             .toLongLong();
     return WalkInNo(date, cards);
-}
-
-int RetailBill::JiFenSeting(Database &db)
-{
-    return db.scalar(QStringLiteral("SELECT JifenSeting FROM DataSeting LIMIT 1"), {}, 0).toInt();
 }
 
 bool RetailBill::IsBooked(Database &db, const QString &billNo)
@@ -428,7 +406,8 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
         }
     }
 
-    const double points = CalcPoints(salePrice.toDouble(), JiFenSeting(m_db));
+    const double points =
+        PointsRule::RetailUnitPoints(salePrice.toDouble(), PointsRule::Setting(m_db));
     const QString sql = QStringLiteral(
         "INSERT INTO S_Order (StoreID, UserID, BrandID, ProSortID, AdminID, DaoGouID, ProName, "
         "ProPrice, ProSalePrice, ProJiFen, FTiaoID, ProShuLiang, OrderOther, FBillNo, FBillDate, "
@@ -440,7 +419,7 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
                 sql, {r.storeId, p.brandId, p.sortId, r.adminId, r.daoGouId, NotNullText(p.name),
                       p.price.toVariant(), salePrice.toVariant(), points, p.id, quantity,
                       CleanText(r.remark), r.billNo, r.billDate.toString(Qt::ISODate),
-                      amount.toVariant(), points * quantity});
+                      amount.toVariant(), PointsRule::LinePoints(points, quantity)});
         });
     tx.commit();
     return result;

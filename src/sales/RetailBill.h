@@ -92,8 +92,8 @@ struct RetailTotals {
 };
 
 // Everything the retail screens compute or read and write besides the
-// payment: bill and walk-in numbers, the points rule, the member and
-// product lookups, the bill's lines, its list and its totals.
+// payment: bill and walk-in numbers, the member and product lookups, the
+// bill's lines (their points by PointsRule), its list and its totals.
 class RetailBill
 {
 public:
@@ -115,12 +115,6 @@ public:
     // The walk-in number: "XX", the date digits, then the number of members
     // whose card contains "XX" + 1.
     static QString WalkInNo(const QDate &date, qint64 walkInCards);
-    // Points of a discount price: its whole part / 100 x JiFenSeting; below
-    // 10 the points are 0.
-    static double CalcPoints(double discountPrice, int jiFenSeting);
-    // The same from the discount price box, as the points box shows it;
-    // nothing when the text is not a number.
-    static std::optional<QString> CalcPointsText(const QString &discountPrice, int jiFenSeting);
     // The discount price of a price and a discount factor, rounded to the
     // decimals the shop sets (exponent: ShopSettings::FFloatNum), as the
     // discount price box shows it and as the line stores it; nothing when
@@ -144,8 +138,6 @@ public:
     static QString NextBillNo(Database &db, const QDate &date);
     // The walk-in number for `date`. Throws DbError.
     static QString NextWalkInNo(Database &db, const QDate &date);
-    // JiFenSeting of the settings row, read afresh. Throws DbError.
-    static int JiFenSeting(Database &db);
     // True when the bill has been booked (an S_Sale row carries its number).
     static bool IsBooked(Database &db, const QString &billNo);
     // The bill's totals as stored. Throws DbError.

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/TextRules.h"
+#include "sales/PointsRule.h"
 
 #include <cmath>
 
@@ -45,23 +46,6 @@ std::optional<QString> DiscountedPriceText(const QString &price, const QString &
     if (!p || !f)
         return std::nullopt;
     return NumberText(RoundTo(*p * *f, exponent));
-}
-
-qint64 PointsPerUnit(double salePrice, int jifenSeting)
-{
-    const long double points =
-        static_cast<long double>(salePrice) / 100.0L * static_cast<long double>(jifenSeting);
-    if (!std::isfinite(static_cast<double>(points)))
-        return 0;
-    return static_cast<qint64>(std::trunc(points));
-}
-
-std::optional<QString> PointsPerUnitText(const QString &salePrice, int jifenSeting)
-{
-    const std::optional<double> price = ParseTypedNumber(salePrice);
-    if (!price)
-        return std::nullopt;
-    return QString::number(PointsPerUnit(*price, jifenSeting));
 }
 
 Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
@@ -124,7 +108,7 @@ SaleLineFigures Figures(const SaleLineInput &in)
     f.points = ParseNumber(in.points).value_or(0);
     f.quantity = in.quantity.toInt();
     f.amount = LineAmount(f.salePrice, f.quantity);
-    f.linePoints = f.points * f.quantity;
+    f.linePoints = PointsRule::LinePoints(f.points, f.quantity);
     return f;
 }
 

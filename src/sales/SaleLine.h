@@ -62,13 +62,6 @@ Money LineAmount(Money unitPrice, qint64 quantity);
 std::optional<QString> DiscountedPriceText(const QString &price, const QString &factor,
                                            int exponent);
 
-// Points per unit: trunc(discounted price / 100 * points per 100 units),
-// evaluated in extended precision.
-qint64 PointsPerUnit(double salePrice, int jifenSeting);
-// The same from the discounted price field's text; nothing when the text
-// is not a number.
-std::optional<QString> PointsPerUnitText(const QString &salePrice, int jifenSeting);
-
 // Checks the item before it is added, in the screen's order, stopping at
 // the first failure with its message and the control to focus.
 Check Validate(const SaleLineInput &input, bool memberShown, SaleScreenKind kind);

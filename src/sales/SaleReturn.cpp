@@ -4,6 +4,7 @@
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
 #include "sales/Inventory.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 
 using Plan = SaleReturn::Plan;
@@ -74,7 +75,7 @@ std::variant<Plan, Refusal> SaleReturn::Prepare(qint64 memberId, qint64 saleDeta
     plan.saleId = q.value(0).toLongLong();
     const double quantity = q.value(3).toDouble();
     plan.amount = Money::fromDouble(q.value(2).toDouble() * quantity);
-    plan.points = q.value(4).toDouble() * quantity;
+    plan.points = PointsRule::LinePoints(q.value(4).toDouble(), q.value(3).toLongLong());
     if (Money::fromVariant(q.value(6)) < plan.amount)
         return Refusal{AboveSaleTotal, QString()};
     plan.saleCash = Positive(Money::fromVariant(q.value(7)));

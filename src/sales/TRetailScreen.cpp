@@ -6,6 +6,7 @@
 #include "members/TFrmCardPwd.h"
 #include "products/HostDatabase.h"
 #include "products/TFrmGoodsQuery.h"
+#include "sales/PointsRule.h"
 #include "sales/RetailCheckout.h"
 #include "sales/RetailPayment.h"
 #include "sales/TPayType_Frm.h"
@@ -488,10 +489,10 @@ void TRetailScreen::edt_DisCountPriceChange()
     if (salePrice.isEmpty())
         return;
     int setting = 0;
-    if (!Guarded(m_ctx.prompter, [&] { setting = RetailBill::JiFenSeting(m_ctx.db); }))
+    if (!Guarded(m_ctx.prompter, [&] { setting = PointsRule::Setting(m_ctx.db); }))
         return;
     // A number still being typed ("." alone) waits for the next key.
-    if (const std::optional<QString> points = RetailBill::CalcPointsText(salePrice, setting))
+    if (const std::optional<QString> points = PointsRule::RetailUnitPointsText(salePrice, setting))
         edt_JiFen->setText(*points);
 }
 

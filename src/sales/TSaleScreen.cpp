@@ -7,6 +7,7 @@
 #include "members/TFrmCardPwd.h"
 #include "sales/MemberSalePayment.h"
 #include "sales/OpenBill.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLists.h"
 #include "sales/TPayType_Frm.h"
 #include "widgets/DataGridWidget.h"
@@ -336,7 +337,7 @@ void TSaleScreen::ProSalePriceOnChange()
     }
     // A number still being typed ("." alone) waits for the next key.
     if (const std::optional<QString> points =
-            SaleLine::PointsPerUnitText(salePrice, m_ctx.session.settings.JifenSeting))
+            PointsRule::MemberSaleUnitPointsText(salePrice, m_ctx.session.settings.JifenSeting))
         EditProJIfen->setText(*points);
 }
 

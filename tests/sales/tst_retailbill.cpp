@@ -1,5 +1,6 @@
 #include "data/TextRules.h"
 #include "products/HostDatabase.h"
+#include "sales/PointsRule.h"
 #include "sales/RetailBill.h"
 #include "sales/RetailFixture.h"
 #include "support/TestRunner.h"
@@ -169,11 +170,12 @@ void TestRetailBill::points()
     QFETCH(QString, discountPrice);
     QFETCH(int, setting);
     QFETCH(QString, points);
-    const std::optional<QString> text = RetailBill::CalcPointsText(discountPrice, setting);
+    const std::optional<QString> text = PointsRule::RetailUnitPointsText(discountPrice, setting);
     QCOMPARE(text.has_value(), !points.isEmpty());
     if (text) {
         QCOMPARE(*text, points);
-        QCOMPARE(NumberText(RetailBill::CalcPoints(discountPrice.toDouble(), setting)), points);
+        QCOMPARE(NumberText(PointsRule::RetailUnitPoints(discountPrice.toDouble(), setting)),
+                 points);
     }
 }
 

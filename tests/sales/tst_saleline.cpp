@@ -1,4 +1,5 @@
 #include "data/TextRules.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 #include "support/TestRunner.h"
 
@@ -89,7 +90,8 @@ void TestSaleLine::pointsPerUnit()
     QFETCH(QString, salePrice);
     QFETCH(int, jifenSeting);
     QFETCH(QString, expected);
-    QCOMPARE(SaleLine::PointsPerUnitText(salePrice, jifenSeting).value_or(QString()), expected);
+    QCOMPARE(PointsRule::MemberSaleUnitPointsText(salePrice, jifenSeting).value_or(QString()),
+             expected);
 }
 
 void TestSaleLine::validate_data()
