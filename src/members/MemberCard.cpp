@@ -1,7 +1,6 @@
 #include "members/MemberCard.h"
 
 #include "data/Database.h"
-#include "data/TextRules.h"
 
 namespace MemberCard
 {
@@ -33,20 +32,18 @@ Refusal CardRefusal(const char *message)
 CardCheckResult Check(Database &db, const QString &typed, const QDateTime &now, SaleScreenKind kind)
 {
     CardCheckResult result;
-    const QString card = CleanText(typed);
-    if (card.isEmpty()) {
-        result.refusal =
-            CardRefusal(kind == SaleScreenKind::Scan ? "卡号不能为空！" : "卡号不能为空!");
-        result.keepCard = true;
+    const FoundMember found =
+        FindMemberByCard(db, typed,
+                         {kind == SaleScreenKind::Scan ? QStringLiteral("卡号不能为空！")
+                                                       : QStringLiteral("卡号不能为空!"),
+                          QStringLiteral("没有找到该用户"), QStringLiteral("UserCard")});
+    if (found.refusal) {
+        result.refusal = found.refusal;
+        // Nothing typed: the card box keeps what it holds.
+        result.keepCard = found.card.isEmpty();
         return result;
     }
-    const std::optional<Member> m = LoadMemberByCard(db, card);
-    if (!m) {
-        result.refusal = ReplacedCardRefusal(db, card, QStringLiteral("UserCard"));
-        if (!result.refusal)
-            result.refusal = CardRefusal("没有找到该用户");
-        return result;
-    }
+    const std::optional<Member> &m = found.member;
     if (m->locked()) {
         result.refusal = CardRefusal("该用户已被锁定!");
         return result;

@@ -26,8 +26,8 @@ struct CardCheckResult {
 namespace MemberCard
 {
 
-// Checks a card as the sale screens do: typed text trimmed and quote-
-// replaced; refused when empty, unknown, a replaced (lost) card's number,
+// Checks a card as the sale screens do (FindMemberByCard): refused when
+// empty, unknown, a replaced (lost) card's number, held by two members,
 // locked, or expired (a card valid until today is expired from midnight
 // on). Throws DbError.
 CardCheckResult Check(Database &db, const QString &typed, const QDateTime &now,

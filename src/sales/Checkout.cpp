@@ -6,21 +6,17 @@
 #include "data/PaymentSplit.h"
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
+#include "sales/AmountDue.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 
 namespace
 {
 
-CheckoutResult Refused(const QString &message, const QString &focus = QString())
-{
-    CheckoutResult r;
-    r.refusal = Refusal{message, focus};
-    return r;
-}
-
 struct DetailLine {
     QVariant brandId, sortId, daogouId, name, remark;
-    double points = 0, price = 0, salePrice = 0, quantity = 0;
+    double points = 0, quantity = 0;
+    Money price, salePrice;
 };
 
 } // namespace
@@ -30,59 +26,72 @@ QString Checkout::BillChangedMessage()
     return QStringLiteral("账单已被修改（可能在其他收银台），请核对后重新结帐！");
 }
 
-CheckoutResult Checkout::Run(const CheckoutRequest &r)
+std::optional<Refusal> Checkout::Check(const CheckoutRequest &r)
 {
-    // Everything from the lookups to the last write is one transaction: a
-    // refusal or a failure leaves the database as it was.
-    Transaction tx(m_db);
+    return Checked(r).refusal;
+}
 
+CheckoutResult Checkout::Checked(const CheckoutRequest &r)
+{
     MemberAccount account(m_db, r.memberId, {LedgerKind::Checkout, QString(), r.adminId, r.now});
     if (!account.exists())
-        return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能结帐！"));
-    // The shop must be exactly one row: a sale is never booked to another shop.
-    const int shops =
-        CountByName(m_db, QStringLiteral("SL_Store"), QStringLiteral("StoreName"), r.shopName);
-    if (shops == 0)
-        return Refused(
-            QStringLiteral("没有找到店名为[%1]的店面，请在消费界面重新选择店名！").arg(r.shopName));
-    if (shops > 1)
-        return Refused(QStringLiteral("店名[%1]对应多个店面，无法确定结帐的店面，请与管理员联系。")
-                           .arg(r.shopName));
-    const int storeId = GetStoreID(m_db, r.shopName);
+        return Refused<CheckoutResult>(
+            QStringLiteral("该会员已不存在（可能已被删除），不能结帐！"));
+    // The shop picked must still be on file (another till may have removed it).
+    if (MissingStore(m_db, r.storeId))
+        return Refused<CheckoutResult>(
+            QStringLiteral("没有找到店名为[%1]的店面，请在消费界面重新选择店名！")
+                .arg(r.storeName));
 
     if (r.cash.isZero() && r.storedValue.isZero())
-        return Refused(QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
-                       QStringLiteral("edt_Cash"));
+        return Refused<CheckoutResult>(
+            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
+            QStringLiteral("edt_Cash"));
     if (r.cash.isNegative() || r.storedValue.isNegative())
-        return Refused(QStringLiteral("现金和储值卡金额不能为负数!"), QStringLiteral("edt_Cash"));
-    const QString dueText = TotalText(r.bill.amount);
-    const std::optional<Money> due = Money::parse(dueText);
-    if (!due)
-        return Refused(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
+        return Refused<CheckoutResult>(QStringLiteral("现金和储值卡金额不能为负数!"),
+                                       QStringLiteral("edt_Cash"));
+    const Money due = AmountDue(r.bill.amount);
+    if (!Payable(due))
+        return Refused<CheckoutResult>(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
 
     // The open lines as stored now must be the bill the operator confirmed:
     // another till may have added or removed a line of the same member.
     const OpenBill::Totals now = OpenBill::TotalsOf(m_db, r.memberId);
-    if (now.lines != r.bill.lines || TotalText(now.amount) != dueText ||
-        TotalText(now.points) != TotalText(r.bill.points)) {
-        CheckoutResult changed = Refused(BillChangedMessage());
+    if (!OpenBill::SameBill(now, r.bill)) {
+        CheckoutResult changed = Refused<CheckoutResult>(BillChangedMessage());
         changed.billChanged = true;
         return changed;
     }
     if (now.lines == 0)
-        return Refused(QStringLiteral("该会员没有未结帐的消费项目，不能结帐！"));
+        return Refused<CheckoutResult>(QStringLiteral("该会员没有未结帐的消费项目，不能结帐！"));
 
     const Money balance = account.balance();
     if (balance < r.storedValue)
-        return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
-    if (*due < r.storedValue)
-        return Refused(CardLimitMessage(NumberText(r.storedValue.toDouble()),
-                                        NumberText(balance.toDouble()), dueText),
-                       QStringLiteral("edt_Card"));
-    if (r.cash + r.storedValue < *due)
-        return Refused(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
-                       QStringLiteral("edt_Cash"));
+        return Refused<CheckoutResult>(QStringLiteral("储值卡内金额不足,请充值!"),
+                                       QStringLiteral("edt_Card"));
+    if (due < r.storedValue)
+        return Refused<CheckoutResult>(CardLimitMessage(NumberText(r.storedValue.toDouble()),
+                                                        NumberText(balance.toDouble()),
+                                                        due.toString()),
+                                       QStringLiteral("edt_Card"));
+    if (r.cash + r.storedValue < due)
+        return Refused<CheckoutResult>(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
+                                       QStringLiteral("edt_Cash"));
 
+    return {};
+}
+
+CheckoutResult Checkout::Run(const CheckoutRequest &r)
+{
+    // Everything from the checks to the last write is one transaction: a
+    // refusal or a failure leaves the database as it was.
+    Transaction tx(m_db);
+    CheckoutResult checked = Checked(r);
+    if (checked.refusal)
+        return checked;
+
+    MemberAccount account(m_db, r.memberId, {LedgerKind::Checkout, QString(), r.adminId, r.now});
+    const Money due = AmountDue(r.bill.amount);
     QList<DetailLine> lines;
     QSqlQuery q = m_db.exec(
         QStringLiteral("SELECT BrandID, ProSortID, DaoGouID, ProName, OrderOther, ProJiFen, "
@@ -91,14 +100,14 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         {r.memberId});
     while (q.next()) {
         DetailLine l;
-        l.brandId = q.value(0).toInt();
-        l.sortId = q.value(1).toInt();
-        l.daogouId = q.value(2).toInt();
+        l.brandId = q.value(0).toLongLong();
+        l.sortId = q.value(1).toLongLong();
+        l.daogouId = q.value(2).toLongLong();
         l.name = NotNullText(q.value(3).toString());
         l.remark = NotNullText(q.value(4).toString());
         l.points = q.value(5).toDouble();
-        l.price = q.value(6).toDouble();
-        l.salePrice = q.value(7).toDouble();
+        l.price = Money::fromVariant(q.value(6));
+        l.salePrice = Money::fromVariant(q.value(7));
         l.quantity = q.value(8).toDouble();
         lines << l;
     }
@@ -109,26 +118,27 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
         QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                        "SaleDate, SaleInputDate, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {r.memberId, r.adminId, storeId, r.bill.amount, r.bill.points, at, at,
-         (*due - r.storedValue).toVariant(), r.storedValue.toVariant()});
+        {r.memberId, r.adminId, r.storeId, r.bill.amount.toVariant(), r.bill.points, at, at,
+         (due - r.storedValue).toVariant(), r.storedValue.toVariant()});
     account.setRecord(QString::number(saleId));
     if (!account.debit(r.storedValue))
-        return Refused(QStringLiteral("储值卡内金额不足,请充值!"), QStringLiteral("edt_Card"));
+        return Refused<CheckoutResult>(QStringLiteral("储值卡内金额不足,请充值!"),
+                                       QStringLiteral("edt_Card"));
     for (const DetailLine &l : lines) {
         m_db.exec(QStringLiteral("INSERT INTO S_SaleDetail (UserID, SaleID, BrandID, ProSortID, "
                                  "DaoGouID, ProName, OrderOther, ProJiFen, ProPrice, "
                                  "ProSalePrice, ProShuliang) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
                                  "?, ?)"),
                   {r.memberId, saleId, l.brandId, l.sortId, l.daogouId, l.name, l.remark,
-                   qint64(SaleLine::RoundTo(l.points, 0)), l.price, l.salePrice,
-                   qint64(SaleLine::RoundTo(l.quantity, 0))});
+                   PointsRule::StoredUnitPoints(l.points), l.price.toVariant(),
+                   l.salePrice.toVariant(), qint64(SaleLine::RoundTo(l.quantity, 0))});
     }
     account.addPoints(r.bill.points);
-    account.addSpending(r.bill.amount);
+    account.addSpending(r.bill.amount.toDouble());
     m_db.exec(QStringLiteral("DELETE FROM S_Order WHERE UserID = ?"), {r.memberId});
     tx.commit();
 
     CheckoutResult done;
-    done.saleId = saleId;
+    done.markWritten(OperationKind::MemberCheckout, saleId, r.memberId);
     return done;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
-#include "data/Refusal.h"
+#include "data/Outcome.h"
 #include "sales/OpenBill.h"
 
 #include <QDateTime>
@@ -14,19 +14,19 @@ class Database;
 // amounts the dialog parsed.
 struct CheckoutRequest {
     qint64 memberId = 0;
-    QString shopName;      // the shop chosen on the screen (ComboBox4)
+    qint64 storeId = 0;    // the shop picked on the screen (ComboBox4)
+    QString storeName;     // its name as the list shows it: a refusal names it
     OpenBill::Totals bill; // the open bill as shown and confirmed
     Money cash;
-    Money storedValue; // paid from the member's stored value
-    int adminId = 0;   // the logged-in operator
+    Money storedValue;  // paid from the member's stored value
+    qint64 adminId = 0; // the logged-in operator
     QDateTime now;
 };
 
-struct CheckoutResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 saleId = 0;              // the new S_Sale row otherwise
-    // The member's open lines no longer add up to the bill shown: the
-    // screen must show the bill afresh before anything is paid.
+// Written: id is the new S_Sale row.
+struct CheckoutResult : Outcome {
+    // Refused because the member's open lines no longer add up to the bill
+    // shown: the screen must show the bill afresh before anything is paid.
     bool billChanged = false;
 };
 
@@ -40,10 +40,18 @@ class Checkout
 public:
     explicit Checkout(Database &db) : m_db(db) {}
 
+    // Every refusal, in this order: the member, the shop, the amounts, the
+    // bill as stored against the bill shown, the stored value. Reads the
+    // database, writes nothing.
+    std::optional<Refusal> Check(const CheckoutRequest &request);
+    // Checks again and writes, in one transaction.
     CheckoutResult Run(const CheckoutRequest &request);
 
     static QString BillChangedMessage();
 
 private:
+    // The checks: refused (billChanged set for a changed bill), or nothing.
+    CheckoutResult Checked(const CheckoutRequest &request);
+
     Database &m_db;
 };

@@ -5,7 +5,7 @@
 namespace Inventory
 {
 
-void Move(Database &db, qint64 tiaoId, qint64 quantity, double amount, Direction direction)
+void Move(Database &db, qint64 tiaoId, qint64 quantity, Money amount, Direction direction)
 {
     QSqlQuery tiao =
         db.exec(QStringLiteral("SELECT Pro_KuanID FROM Pro_Tiao WHERE Pro_TiaoID = ?"), {tiaoId});
@@ -22,9 +22,9 @@ void Move(Database &db, qint64 tiaoId, qint64 quantity, double amount, Direction
     // recorded in the bought-in and returned totals.
     const bool sale = direction == Direction::Out;
     const qint64 q = sale ? quantity : -quantity; // sold count
-    const double a = sale ? amount : -amount;     // sold amount
+    const Money a = sale ? amount : -amount;      // sold amount
     const qint64 in = sale ? 0 : quantity;        // bought-in and returned counts
-    const double back = sale ? 0 : amount;        // returned amount
+    const Money back = sale ? Money() : amount;   // returned amount
 
     const struct {
         const char *table, *prefix, *key;
@@ -39,7 +39,7 @@ void Move(Database &db, qint64 tiaoId, qint64 quantity, double amount, Direction
                                "%2SaleJinE = %2SaleJinE + ?, %2TuiJinE = %2TuiJinE + ?, "
                                "%2CunJinE = %2CunJinE - ? WHERE %3 = ?")
                     .arg(QLatin1String(r.table), p, QLatin1String(r.key)),
-                {in, q, in, q, a, back, a, r.id});
+                {in, q, in, q, a.toVariant(), back.toVariant(), a.toVariant(), r.id});
     }
 }
 

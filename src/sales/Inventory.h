@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include "data/Money.h"
 
 class Database;
 
@@ -23,6 +23,6 @@ enum class Direction {
 // off the sold count and amount, puts back the stock count and amount, and
 // adds the pieces to the bought-in and returned counts and the amount to the
 // returned amount. An item no longer on file moves nothing. Throws DbError.
-void Move(Database &db, qint64 tiaoId, qint64 quantity, double amount, Direction direction);
+void Move(Database &db, qint64 tiaoId, qint64 quantity, Money amount, Direction direction);
 
 } // namespace Inventory

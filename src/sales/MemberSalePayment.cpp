@@ -16,27 +16,25 @@ PaymentOutcome MemberSalePayment::Run(const PaymentAmounts &amounts)
     r.cash = amounts.cash;
     r.storedValue = amounts.storedValue;
     r.now = m_ctx.clock.now();
-    const CheckoutResult result = Checkout(m_ctx.db).Run(r);
+    const CheckoutResult result = Perform(m_ctx.notices, Checkout(m_ctx.db), r);
     PaymentOutcome outcome;
     outcome.refusal = result.refusal;
     // Nothing in the dialog can mend a bill changed elsewhere: back to the
     // sale screen, which shows it afresh.
     outcome.closeDialog = result.billChanged;
-    outcome.id = result.saleId;
+    outcome.id = result.id;
     return outcome;
 }
 
 void MemberSalePayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
 {
-    emit m_ctx.notices.salesChanged();
-    emit m_ctx.notices.memberChanged(m_request.memberId);
     int copies = 0;
     Guarded(m_ctx.prompter, [&] { copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings); });
     const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.cash);
     if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     PrintSaleReceipt(m_ctx, saleId, copies,
-                     PaidReceiptFigures(m_card, TotalText(m_request.bill.amount), amounts), drawer);
+                     PaidReceiptFigures(m_card, m_request.bill.amount.toString(), amounts), drawer);
 }
 
 QString MemberSalePayment::SuccessMessage() const

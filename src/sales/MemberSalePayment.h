@@ -5,7 +5,8 @@
 #include "sales/PaymentOperation.h"
 
 // The member checkout as the payment dialog runs it: the Checkout for the
-// amounts confirmed, then the receipts and the change notices.
+// amounts confirmed, run through Perform (which announces the sale), then
+// the receipts.
 class MemberSalePayment : public PaymentOperation
 {
 public:

@@ -47,7 +47,8 @@ public:
     // Writes everything in one transaction; a refusal writes nothing, a
     // database failure throws DbError and leaves everything as it was.
     virtual PaymentOutcome Run(const PaymentAmounts &amounts) = 0;
-    // After the commit: receipts, notices. A fault here undoes nothing.
+    // After the commit (and its notices): receipts. A fault here undoes
+    // nothing.
     virtual void AfterCommit(const PaymentAmounts &amounts, qint64 id) = 0;
     // The message once everything is done.
     virtual QString SuccessMessage() const = 0;

@@ -3,9 +3,11 @@
 #include "data/Database.h"
 #include "data/Lookups.h"
 #include "data/Money.h"
+#include "data/Outcome.h"
 #include "data/SqlDialect.h"
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 
 #include <cmath>
@@ -18,18 +20,22 @@ const QString BarcodeBox = QStringLiteral("edt_ProdTiao");
 const QString DiscountPriceBox = QStringLiteral("edt_DisCountPrice");
 const QString QuantityBox = QStringLiteral("edt_Num");
 
-Refusal Refuse(const QString &message, const QString &focus = QString())
-{
-    return Refusal{message, focus};
-}
-
-// A product price read from a table: a number, or text holding one.
-std::optional<double> StoredPrice(const QVariant &value)
+// A product price read from a table: a number, or text holding one; the
+// text the price box shows it as.
+struct StoredPrice {
+    Money price;
+    QString text;
+};
+std::optional<StoredPrice> StoredPriceOf(const QVariant &value)
 {
     const std::optional<double> price = ParseNumber(value.toString());
-    if (!price || *price < 0 || !Money::parse(NumberText(*price)))
+    if (!price || *price < 0)
         return std::nullopt;
-    return price;
+    const QString text = NumberText(*price);
+    const std::optional<Money> money = Money::parse(text);
+    if (!money)
+        return std::nullopt;
+    return StoredPrice{*money, text};
 }
 
 RetailProductLookup Found(const RetailProduct &product)
@@ -42,7 +48,7 @@ RetailProductLookup Found(const RetailProduct &product)
 RetailProductLookup NotFound(const QString &message, bool clearEntry = false)
 {
     RetailProductLookup r;
-    r.refusal = Refuse(message, BarcodeBox);
+    r.refusal = Refusal{message, BarcodeBox};
     r.clearEntry = clearEntry;
     return r;
 }
@@ -57,13 +63,6 @@ RetailProductLookup Unknown(const QString &message, bool clearEntry)
 RetailProductLookup BadPrice()
 {
     return NotFound(QStringLiteral("该产品的价格不是有效的金额，请检查产品资料！"));
-}
-
-RetailLineResult LineRefused(const Refusal &refusal)
-{
-    RetailLineResult r;
-    r.refusal = refusal;
-    return r;
 }
 
 const QString ListColumns = QStringLiteral(
@@ -108,24 +107,6 @@ QString RetailBill::WalkInNo(const QDate &date, qint64 walkInCards)
     return QStringLiteral("XX") + DateDigits(date) + QString::number(walkInCards + 1);
 }
 
-double RetailBill::CalcPoints(double discountPrice, int jiFenSeting)
-{
-    if (!std::isfinite(discountPrice))
-        return 0;
-    // The whole part times the setting, then / 100: the same value as
-    // whole / 100 x setting, without the error of the inexact hundredth.
-    const double points = std::trunc(discountPrice) * double(jiFenSeting) / 100.0;
-    return points < 10 ? 0 : points;
-}
-
-std::optional<QString> RetailBill::CalcPointsText(const QString &discountPrice, int jiFenSeting)
-{
-    const std::optional<double> price = ParseTypedNumber(discountPrice.trimmed());
-    if (!price)
-        return std::nullopt;
-    return NumberText(CalcPoints(*price, jiFenSeting));
-}
-
 std::optional<QString> RetailBill::DiscountPriceText(const QString &price, const QString &factor,
                                                      int exponent)
 {
@@ -152,7 +133,7 @@ bool RetailBill::PasswordMatches(const Member &member, const QString &typed)
 
 Refusal RetailBill::WrongPassword()
 {
-    return Refuse(QStringLiteral("录入的卡密码不正确,请重新录入!"), CardBox);
+    return Refusal{QStringLiteral("录入的卡密码不正确,请重新录入!"), CardBox};
 }
 
 QString RetailBill::SaleBillNo(const QString &billNo)
@@ -187,11 +168,6 @@ QString RetailBill::NextWalkInNo(Database &db, const QDate &date)
     return WalkInNo(date, cards);
 }
 
-int RetailBill::JiFenSeting(Database &db)
-{
-    return db.scalar(QStringLiteral("SELECT JifenSeting FROM DataSeting LIMIT 1"), {}, 0).toInt();
-}
-
 bool RetailBill::IsBooked(Database &db, const QString &billNo)
 {
     return db
@@ -209,7 +185,7 @@ RetailTotals RetailBill::TotalsOf(Database &db, const QString &billNo)
                           {billNo});
     RetailTotals t;
     if (q.next()) {
-        t.amount = q.value(0).toDouble();
+        t.amount = Money::fromVariant(q.value(0));
         t.pieces = std::llround(q.value(1).toDouble());
         t.points = q.value(2).toDouble();
         t.lines = q.value(3).toInt();
@@ -238,37 +214,27 @@ RetailMemberLookup RetailBill::LookupMember(const QString &typedCard, const QDat
                                             bool cardPasswordEnabled)
 {
     RetailMemberLookup r;
-    const QString card = CleanText(typedCard);
-    if (card.isEmpty()) {
-        r.refusal = Refuse(QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"), CardBox);
+    const FoundMember found =
+        FindMemberByCard(m_db, typedCard,
+                         {QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"),
+                          QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox});
+    if (found.refusal) {
+        r.refusal = found.refusal;
+        // A card typed that finds nobody (or two members) starts the bill over.
+        r.resetBill = !found.card.isEmpty();
         return r;
     }
-    const std::optional<Member> member = LoadOnlyMemberByCard(m_db, card);
-    if (!member) {
-        // A replaced card's number finds nobody, and a card two members
-        // hold belongs to neither: nothing is booked to the wrong member.
-        if (const Check replaced = ReplacedCardRefusal(m_db, card, CardBox))
-            r.refusal = replaced;
-        else if (LoadMemberByCard(m_db, card))
-            r.refusal =
-                Refuse(QStringLiteral("该卡号对应多个会员，无法确定是哪一位会员，请与管理员联系。"),
-                       CardBox);
-        else
-            r.refusal =
-                Refuse(QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"), CardBox);
-        r.resetBill = true;
-        return r;
-    }
+    const std::optional<Member> &member = found.member;
     const bool host = m_mode == RetailMode::Host;
     if (member->locked()) {
-        r.refusal = Refuse(
-            host ? QStringLiteral("该卡已被锁定!") : QStringLiteral("该用户已被锁定!"), CardBox);
+        r.refusal = Refusal{
+            host ? QStringLiteral("该卡已被锁定!") : QStringLiteral("该用户已被锁定!"), CardBox};
         r.clearCard = true;
         return r;
     }
     if (MemberCard::Expired(*member, now)) {
         r.refusal =
-            Refuse(host ? QStringLiteral("该卡已过期!") : QStringLiteral("该卡已过期"), CardBox);
+            Refusal{host ? QStringLiteral("该卡已过期!") : QStringLiteral("该卡已过期"), CardBox};
         r.clearCard = true;
         return r;
     }
@@ -314,15 +280,15 @@ RetailProductLookup RetailBill::LookupInventory(const QString &code)
     if (!huo.next())
         return NotFound(noArticle);
     p.name = huo.value(0).toString();
-    const std::optional<double> price = StoredPrice(huo.value(1));
+    const std::optional<StoredPrice> price = StoredPriceOf(huo.value(1));
     p.memo = huo.value(2).toString();
     p.sortId = huo.value(3).toLongLong();
     p.brandId = huo.value(4).toLongLong();
     huo.finish();
     if (!price)
         return BadPrice();
-    p.price = *price;
-    p.priceText = NumberText(*price);
+    p.price = price->price;
+    p.priceText = price->text;
 
     const QString noSort = QStringLiteral("根据录入的产品条码在产品类中没有找到对应的产品类别!");
     const QVariant sort = m_db.scalar(
@@ -358,11 +324,11 @@ RetailProductLookup RetailBill::LookupHost(const QString &code)
         category = std::llabs(q.value(3).toLongLong());
         p.memo = q.value(4).toString();
     }
-    const std::optional<double> price = StoredPrice(retailPrice);
+    const std::optional<StoredPrice> price = StoredPriceOf(retailPrice);
     if (!price)
         return BadPrice();
-    p.price = *price;
-    p.priceText = NumberText(*price);
+    p.price = price->price;
+    p.priceText = price->text;
 
     // The host's products carry no category of ours: the first local one.
     {
@@ -389,57 +355,59 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
 {
     Transaction tx(m_db);
     if (IsBooked(m_db, r.billNo))
-        return LineRefused(Refuse(QStringLiteral("该单据已经结帐，不能再加入产品！")));
+        return Refused<RetailLineResult>(QStringLiteral("该单据已经结帐，不能再加入产品！"));
 
     if (r.barcode.trimmed().isEmpty())
-        return LineRefused(Refuse(QStringLiteral("产品条码不能为空!"), BarcodeBox));
+        return Refused<RetailLineResult>(QStringLiteral("产品条码不能为空!"), BarcodeBox);
     const RetailProductLookup found = LookupProduct(r.barcode, true);
     if (!found.product) {
         // A barcode of no product at all has the entry's own message.
-        return LineRefused(found.unknownBarcode
-                               ? Refuse(QStringLiteral("录入的产品条码不正确!"), BarcodeBox)
-                               : *found.refusal);
+        return Refused<RetailLineResult>(
+            found.unknownBarcode ? Refusal{QStringLiteral("录入的产品条码不正确!"), BarcodeBox}
+                                 : *found.refusal);
     }
     const RetailProduct &p = *found.product;
 
     const QString priceText = r.discountPrice.trimmed();
     if (priceText.isEmpty())
-        return LineRefused(Refuse(QStringLiteral("折扣价不能为空!"), DiscountPriceBox));
+        return Refused<RetailLineResult>(QStringLiteral("折扣价不能为空!"), DiscountPriceBox);
     if (IsNumberText(priceText) && Money::outOfRange(priceText))
-        return LineRefused(
-            Refuse(Money::OutOfRangeMessage(QStringLiteral("折扣价")), DiscountPriceBox));
+        return Refused<RetailLineResult>(Money::OutOfRangeMessage(QStringLiteral("折扣价")),
+                                         DiscountPriceBox);
     const std::optional<double> typedPrice = ParseTypedNumber(priceText.trimmed());
     if (!typedPrice)
-        return LineRefused(Refuse(QStringLiteral("折扣价只能为数字!"), DiscountPriceBox));
-    const double salePrice = SaleLine::RoundTo(*typedPrice, r.priceExponent);
+        return Refused<RetailLineResult>(QStringLiteral("折扣价只能为数字!"), DiscountPriceBox);
+    const double roundedPrice = SaleLine::RoundTo(*typedPrice, r.priceExponent);
 
     const QString quantityText = r.quantity.trimmed();
     bool ok = false;
     const int quantity = quantityText.toInt(&ok);
     if (!IsDigitsText(quantityText) || !ok || quantity < 1)
-        return LineRefused(Refuse(QStringLiteral("数量必须是大于0的整数!"), QuantityBox));
+        return Refused<RetailLineResult>(QStringLiteral("数量必须是大于0的整数!"), QuantityBox);
     // A barcode scanned into the quantity box by mistake is no quantity.
     if (quantity > RetailBill::MaxQuantity)
-        return LineRefused(
-            Refuse(QStringLiteral("数量不能超过%1!").arg(RetailBill::MaxQuantity), QuantityBox));
-    const double amount = salePrice * quantity;
-    if (!Money::parse(NumberText(amount)))
-        return LineRefused(Refuse(
-            Money::OutOfRangeMessage(QStringLiteral("本行金额（折扣价×数量）")), QuantityBox));
+        return Refused<RetailLineResult>(
+            QStringLiteral("数量不能超过%1!").arg(RetailBill::MaxQuantity), QuantityBox);
+    if (!Money::parse(NumberText(roundedPrice * quantity)))
+        return Refused<RetailLineResult>(
+            Money::OutOfRangeMessage(QStringLiteral("本行金额（折扣价×数量）")), QuantityBox);
+    const Money salePrice = Money::fromDouble(roundedPrice);
+    const Money amount = SaleLine::LineAmount(salePrice, quantity);
 
     if (Check missing = MissingStore(m_db, r.storeId)) {
         missing->focus = QStringLiteral("cb_Store");
-        return LineRefused(*missing);
+        return Refused<RetailLineResult>(*missing);
     }
     // No shop assistant picked (the shop keeps none) is 0.
     if (r.daoGouId != 0) {
         if (Check missing = MissingShopAssistant(m_db, r.daoGouId)) {
             missing->focus = QStringLiteral("cb_DaoGou");
-            return LineRefused(*missing);
+            return Refused<RetailLineResult>(*missing);
         }
     }
 
-    const double points = CalcPoints(salePrice, JiFenSeting(m_db));
+    const double points =
+        PointsRule::RetailUnitPoints(salePrice.toDouble(), PointsRule::Setting(m_db));
     const QString sql = QStringLiteral(
         "INSERT INTO S_Order (StoreID, UserID, BrandID, ProSortID, AdminID, DaoGouID, ProName, "
         "ProPrice, ProSalePrice, ProJiFen, FTiaoID, ProShuLiang, OrderOther, FBillNo, FBillDate, "
@@ -447,10 +415,11 @@ RetailLineResult RetailBill::AddLine(const RetailLineRequest &r)
     RetailLineResult result;
     result.orderId = WriteStep(
         QStringLiteral("向销售临时表插入记录时出错,事务已回滚,SQL语句如下：\r%1\n").arg(sql), [&] {
-            return m_db.insert(sql, {r.storeId, p.brandId, p.sortId, r.adminId, r.daoGouId,
-                                     NotNullText(p.name), p.price, salePrice, points, p.id,
-                                     quantity, CleanText(r.remark), r.billNo,
-                                     r.billDate.toString(Qt::ISODate), amount, points * quantity});
+            return m_db.insert(
+                sql, {r.storeId, p.brandId, p.sortId, r.adminId, r.daoGouId, NotNullText(p.name),
+                      p.price.toVariant(), salePrice.toVariant(), points, p.id, quantity,
+                      CleanText(r.remark), r.billNo, r.billDate.toString(Qt::ISODate),
+                      amount.toVariant(), PointsRule::LinePoints(points, quantity)});
         });
     tx.commit();
     return result;
@@ -460,13 +429,13 @@ std::optional<Refusal> RetailBill::RemoveLine(const QString &billNo, qint64 orde
 {
     Transaction tx(m_db);
     if (IsBooked(m_db, billNo))
-        return Refuse(QStringLiteral("该单据已经结帐，不能再删除产品！"));
+        return Refusal{QStringLiteral("该单据已经结帐，不能再删除产品！"), QString()};
     const int removed = WriteStep(QStringLiteral("删除当前记录时出错,事务已回滚!\n"), [&] {
         return m_db.update(QStringLiteral("DELETE FROM S_Order WHERE OrderID = ? AND FBillNo = ?"),
                            {orderId, billNo});
     });
     if (removed != 1)
-        return Refuse(QStringLiteral("该产品已不在当前单据中，请刷新列表！"));
+        return Refusal{QStringLiteral("该产品已不在当前单据中，请刷新列表！"), QString()};
     tx.commit();
     return std::nullopt;
 }

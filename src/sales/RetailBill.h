@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Money.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 #include "members/Member.h"
@@ -41,7 +42,7 @@ struct RetailProduct {
     qint64 id = 0;      // the line's FTiaoID: Pro_TiaoID (mode "2") or TypeID (mode "3")
     QString barcode;    // as looked up (trimmed)
     QString name;       // 产品
-    double price = 0;   // 价格
+    Money price;        // 价格
     QString priceText;  // the price as the price box shows it
     QString sort;       // 分类
     QString brand;      // 品牌
@@ -71,7 +72,7 @@ struct RetailLineRequest {
     QString remark;        // 备注
     qint64 storeId = 0;    // 店名
     qint64 daoGouId = 0;   // 导购
-    int adminId = 0;       // the logged-in operator
+    qint64 adminId = 0;    // the logged-in operator
     // Decimal exponent the discount price is rounded to: ShopSettings::FFloatNum.
     int priceExponent = -2;
 };
@@ -84,15 +85,15 @@ struct RetailLineResult {
 // A bill's totals as stored in S_Order: what the screen shows and what the
 // checkout books.
 struct RetailTotals {
-    double amount = 0; // sum of 打折价 x 数量
+    Money amount;      // sum of 打折价 x 数量
     qint64 pieces = 0; // sum of 数量
     double points = 0; // sum of 积分 x 数量
     int lines = 0;
 };
 
 // Everything the retail screens compute or read and write besides the
-// payment: bill and walk-in numbers, the points rule, the member and
-// product lookups, the bill's lines, its list and its totals.
+// payment: bill and walk-in numbers, the member and product lookups, the
+// bill's lines (their points by PointsRule), its list and its totals.
 class RetailBill
 {
 public:
@@ -114,12 +115,6 @@ public:
     // The walk-in number: "XX", the date digits, then the number of members
     // whose card contains "XX" + 1.
     static QString WalkInNo(const QDate &date, qint64 walkInCards);
-    // Points of a discount price: its whole part / 100 x JiFenSeting; below
-    // 10 the points are 0.
-    static double CalcPoints(double discountPrice, int jiFenSeting);
-    // The same from the discount price box, as the points box shows it;
-    // nothing when the text is not a number.
-    static std::optional<QString> CalcPointsText(const QString &discountPrice, int jiFenSeting);
     // The discount price of a price and a discount factor, rounded to the
     // decimals the shop sets (exponent: ShopSettings::FFloatNum), as the
     // discount price box shows it and as the line stores it; nothing when
@@ -143,8 +138,6 @@ public:
     static QString NextBillNo(Database &db, const QDate &date);
     // The walk-in number for `date`. Throws DbError.
     static QString NextWalkInNo(Database &db, const QDate &date);
-    // JiFenSeting of the settings row, read afresh. Throws DbError.
-    static int JiFenSeting(Database &db);
     // True when the bill has been booked (an S_Sale row carries its number).
     static bool IsBooked(Database &db, const QString &billNo);
     // The bill's totals as stored. Throws DbError.

@@ -5,25 +5,31 @@
 #include "data/PaymentSplit.h"
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/Inventory.h"
+#include "sales/PointsRule.h"
+#include "sales/SaleLine.h"
 
 #include <cmath>
 
 namespace
 {
 
-RetailCheckoutResult Refused(const QString &message, const QString &focus = QString())
+// A refusal nothing in the payment dialog can mend: the bill is booked or
+// changed elsewhere.
+RetailCheckoutResult RefuseAndClose(const QString &message)
 {
-    RetailCheckoutResult r;
-    r.refusal = Refusal{message, focus};
+    auto r = Refused<RetailCheckoutResult>(message);
+    r.closeDialog = true;
     return r;
 }
 
 // One line of the bill as it becomes a sale line.
 struct BillLine {
     QVariant brandId, sortId, daoGouId, name, remark, tiaoId;
-    double points = 0, price = 0, salePrice = 0;
+    double points = 0;
+    Money price, salePrice;
     qint64 quantity = 0;
 };
 
@@ -43,8 +49,8 @@ QList<BillLine> LinesOf(Database &db, const QString &billNo)
         l.name = NotNullText(q.value(3).toString());
         l.remark = NotNullText(q.value(4).toString());
         l.points = q.value(5).toDouble();
-        l.price = q.value(6).toDouble();
-        l.salePrice = q.value(7).toDouble();
+        l.price = Money::fromVariant(q.value(6));
+        l.salePrice = Money::fromVariant(q.value(7));
         l.quantity = std::llround(q.value(8).toDouble());
         l.tiaoId = q.value(9).toLongLong();
         lines << l;
@@ -69,9 +75,8 @@ qint64 WalkInCustomer(Database &db, RetailMode mode, const QString &walkInNo)
 
 bool SameBill(const RetailTotals &a, const RetailTotals &b)
 {
-    return a.lines == b.lines && a.pieces == b.pieces &&
-           NumberText(a.amount) == NumberText(b.amount) &&
-           NumberText(a.points) == NumberText(b.points);
+    return a.lines == b.lines && a.pieces == b.pieces && a.amount == b.amount &&
+           PointsRule::SamePoints(a.points, b.points);
 }
 
 } // namespace
@@ -98,69 +103,89 @@ bool RetailCheckout::AutoPrint(Database &db)
            1;
 }
 
+RetailCheckoutResult RetailCheckout::Checked(const RetailCheckoutRequest &r)
+{
+    if (RetailBill::IsBooked(m_db, r.billNo))
+        return RefuseAndClose(AlreadyBookedMessage());
+    if (const std::optional<Refusal> missing = MissingStore(m_db, r.storeId))
+        return Refused<RetailCheckoutResult>(missing->message);
+
+    MemberAccount account(
+        m_db, r.memberId,
+        {LedgerKind::RetailCheckout, RetailBill::SaleBillNo(r.billNo), r.adminId, r.now});
+    RetailCheckoutResult checked;
+    if (r.walkIn) {
+        if (r.walkInNo.trimmed().isEmpty())
+            return Refused<RetailCheckoutResult>(QStringLiteral("没有散客零售号，不能结帐！"));
+        checked.customerId = WalkInCustomer(m_db, r.mode, r.walkInNo);
+    } else {
+        if (r.memberId <= 0 || !account.exists())
+            return Refused<RetailCheckoutResult>(
+                QStringLiteral("该会员已不存在（可能已被删除），不能结帐！"));
+        checked.customerId = r.memberId;
+    }
+
+    if (r.cash.isZero() && r.storedValue.isZero())
+        return Refused<RetailCheckoutResult>(
+            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
+            QStringLiteral("edt_Cash"));
+    if (r.cash.isNegative() || r.storedValue.isNegative())
+        return Refused<RetailCheckoutResult>(QStringLiteral("现金和储值卡金额不能为负数!"),
+                                             QStringLiteral("edt_Cash"));
+    if (r.walkIn && !r.storedValue.isZero())
+        return Refused<RetailCheckoutResult>(QStringLiteral("散客零售不能使用储值卡付款!"),
+                                             QStringLiteral("edt_Card"));
+
+    // The bill as stored now must be the bill the operator confirmed.
+    const RetailTotals bill = RetailBill::TotalsOf(m_db, r.billNo);
+    if (!SameBill(bill, r.shown))
+        return RefuseAndClose(Checkout::BillChangedMessage());
+    if (bill.lines == 0)
+        return Refused<RetailCheckoutResult>(QStringLiteral("该单据没有购买产品，不能结帐！"));
+    // The retail bill is due to the ten-thousandth: its lines are rounded to
+    // the shop's decimals already.
+    const Money due = bill.amount;
+    if (!Payable(due))
+        return Refused<RetailCheckoutResult>(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
+
+    if (!r.walkIn) {
+        const Money balance = account.balance();
+        if (balance < r.storedValue)
+            return Refused<RetailCheckoutResult>(LowBalanceMessage(r.mode),
+                                                 QStringLiteral("edt_Card"));
+        if (due < r.storedValue)
+            return Refused<RetailCheckoutResult>(
+                CardLimitMessage(NumberText(r.storedValue.toDouble()),
+                                 NumberText(balance.toDouble()), NumberText(due.toDouble())),
+                QStringLiteral("edt_Card"));
+    }
+    if (r.cash + r.storedValue < due)
+        return Refused<RetailCheckoutResult>(
+            QStringLiteral("收款方式中实收金额必须大于等于应收金额!"), QStringLiteral("edt_Cash"));
+
+    return checked;
+}
+
+std::optional<Refusal> RetailCheckout::Check(const RetailCheckoutRequest &r)
+{
+    return Checked(r).refusal;
+}
+
 RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
 {
     // From the first check to the last write one transaction: a refusal or
     // a failure leaves the database as it was, and a second confirmation of
     // the same bill finds it booked.
     Transaction tx(m_db);
-
-    if (RetailBill::IsBooked(m_db, r.billNo)) {
-        RetailCheckoutResult booked = Refused(AlreadyBookedMessage());
-        booked.closeDialog = true;
-        return booked;
-    }
-    if (Check missing = MissingStore(m_db, r.storeId))
-        return Refused(missing->message);
-
+    const RetailCheckoutResult checked = Checked(r);
+    if (checked.refusal)
+        return checked;
+    const qint64 customerId = checked.customerId;
+    const RetailTotals bill = RetailBill::TotalsOf(m_db, r.billNo);
+    const Money due = bill.amount;
     MemberAccount account(
         m_db, r.memberId,
         {LedgerKind::RetailCheckout, RetailBill::SaleBillNo(r.billNo), r.adminId, r.now});
-    qint64 customerId = 0;
-    if (r.walkIn) {
-        if (r.walkInNo.trimmed().isEmpty())
-            return Refused(QStringLiteral("没有散客零售号，不能结帐！"));
-        customerId = WalkInCustomer(m_db, r.mode, r.walkInNo);
-    } else {
-        if (r.memberId <= 0 || !account.exists())
-            return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能结帐！"));
-        customerId = r.memberId;
-    }
-
-    if (r.cash.isZero() && r.storedValue.isZero())
-        return Refused(QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
-                       QStringLiteral("edt_Cash"));
-    if (r.cash.isNegative() || r.storedValue.isNegative())
-        return Refused(QStringLiteral("现金和储值卡金额不能为负数!"), QStringLiteral("edt_Cash"));
-    if (r.walkIn && !r.storedValue.isZero())
-        return Refused(QStringLiteral("散客零售不能使用储值卡付款!"), QStringLiteral("edt_Card"));
-
-    // The bill as stored now must be the bill the operator confirmed.
-    const RetailTotals bill = RetailBill::TotalsOf(m_db, r.billNo);
-    if (!SameBill(bill, r.shown)) {
-        RetailCheckoutResult changed = Refused(Checkout::BillChangedMessage());
-        changed.closeDialog = true;
-        return changed;
-    }
-    if (bill.lines == 0)
-        return Refused(QStringLiteral("该单据没有购买产品，不能结帐！"));
-    const QString dueText = NumberText(bill.amount);
-    const std::optional<Money> due = Money::parse(dueText);
-    if (!due)
-        return Refused(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
-
-    if (!r.walkIn) {
-        const Money balance = account.balance();
-        if (balance < r.storedValue)
-            return Refused(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
-        if (*due < r.storedValue)
-            return Refused(CardLimitMessage(NumberText(r.storedValue.toDouble()),
-                                            NumberText(balance.toDouble()), dueText),
-                           QStringLiteral("edt_Card"));
-    }
-    if (r.cash + r.storedValue < *due)
-        return Refused(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
-                       QStringLiteral("edt_Cash"));
 
     const QList<BillLine> lines = LinesOf(m_db, r.billNo);
     const QString at = StampText(r.now);
@@ -170,8 +195,8 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
         QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                        "SaleDate, SaleInputDate, NumAll, FBillNo, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {customerId, r.adminId, r.storeId, bill.amount, bill.points, at, at, bill.pieces,
-         RetailBill::SaleBillNo(r.billNo), (*due - r.storedValue).toVariant(),
+        {customerId, r.adminId, r.storeId, bill.amount.toVariant(), bill.points, at, at,
+         bill.pieces, RetailBill::SaleBillNo(r.billNo), (due - r.storedValue).toVariant(),
          r.storedValue.toVariant()});
 
     // The external inventory's product ids are no items of ours: only the
@@ -179,26 +204,28 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
     if (r.mode == RetailMode::Inventory) {
         for (const BillLine &l : lines)
             Inventory::Move(m_db, l.tiaoId.toLongLong(), l.quantity,
-                            l.salePrice * double(l.quantity), Inventory::Direction::Out);
+                            SaleLine::LineAmount(l.salePrice, l.quantity),
+                            Inventory::Direction::Out);
     }
     if (!r.walkIn && !r.storedValue.isZero() && !account.debit(r.storedValue))
-        return Refused(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
+        return Refused<RetailCheckoutResult>(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
     for (const BillLine &l : lines) {
         m_db.exec(QStringLiteral("INSERT INTO S_SaleDetail (UserID, SaleID, BrandID, ProSortID, "
                                  "DaoGouID, ProName, OrderOther, ProJiFen, ProPrice, "
                                  "ProSalePrice, ProShuliang, FTiaoID) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                   {customerId, saleId, l.brandId, l.sortId, l.daoGouId, l.name, l.remark, l.points,
-                   l.price, l.salePrice, l.quantity, l.tiaoId});
+                   l.price.toVariant(), l.salePrice.toVariant(), l.quantity, l.tiaoId});
     }
     if (!r.walkIn) {
         account.addPoints(bill.points);
-        account.addSpending(bill.amount);
+        account.addSpending(bill.amount.toDouble());
     }
     tx.commit();
 
     RetailCheckoutResult done;
-    done.saleId = saleId;
+    // A walk-in sale changes no member's account.
+    done.markWritten(OperationKind::RetailCheckout, saleId, r.walkIn ? 0 : r.memberId);
     done.customerId = customerId;
     return done;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
-#include "data/Refusal.h"
+#include "data/Outcome.h"
 #include "sales/RetailBill.h"
 
 #include <QDateTime>
@@ -23,16 +23,16 @@ struct RetailCheckoutRequest {
     RetailTotals shown;  // the bill as the screen showed it
     Money cash;          // cash tendered
     Money storedValue;   // paid from the member's stored value
-    int adminId = 0;     // the logged-in operator
+    qint64 adminId = 0;  // the logged-in operator
     QDateTime now;
 };
 
-struct RetailCheckoutResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 saleId = 0;              // the new S_Sale row otherwise
-    qint64 customerId = 0;          // the UserID the sale was booked to (0: none)
-    // The bill as stored is no longer the one shown, or it has been booked
-    // already: nothing in the payment dialog can mend that.
+// Written: id is the new S_Sale row; memberId the member whose account the
+// sale changed (0 for a walk-in customer).
+struct RetailCheckoutResult : Outcome {
+    qint64 customerId = 0; // the UserID the sale was booked to (0: none)
+    // Refused because the bill as stored is no longer the one shown, or it
+    // has been booked already: nothing in the payment dialog can mend that.
     bool closeDialog = false;
 };
 
@@ -49,6 +49,11 @@ class RetailCheckout
 public:
     explicit RetailCheckout(Database &db) : m_db(db) {}
 
+    // Every refusal, in this order: the bill booked already, the store, the
+    // customer, the amounts, the bill as stored against the bill shown, the
+    // stored value. Reads the database, writes nothing.
+    std::optional<Refusal> Check(const RetailCheckoutRequest &request);
+    // Checks again and writes, in one transaction.
     RetailCheckoutResult Run(const RetailCheckoutRequest &request);
 
     // The refusal of a bill that has been booked already.
@@ -63,5 +68,9 @@ public:
     static bool AutoPrint(Database &db);
 
 private:
+    // The checks: refused (closeDialog set where the dialog cannot mend it),
+    // or the customer the sale is booked to.
+    RetailCheckoutResult Checked(const RetailCheckoutRequest &request);
+
     Database &m_db;
 };

@@ -16,20 +16,17 @@ PaymentOutcome RetailPayment::Run(const PaymentAmounts &amounts)
     r.cash = amounts.cash;
     r.storedValue = amounts.storedValue;
     r.now = m_ctx.clock.now();
-    const RetailCheckoutResult result = RetailCheckout(m_ctx.db).Run(r);
+    const RetailCheckoutResult result = Perform(m_ctx.notices, RetailCheckout(m_ctx.db), r);
     PaymentOutcome outcome;
     outcome.refusal = result.refusal;
     // A bill changed or booked elsewhere: back to the sale screen.
     outcome.closeDialog = result.closeDialog;
-    outcome.id = result.saleId;
+    outcome.id = result.id;
     return outcome;
 }
 
 void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
 {
-    emit m_ctx.notices.salesChanged();
-    if (!m_request.walkIn)
-        emit m_ctx.notices.memberChanged(m_request.memberId);
     const bool host = m_request.mode == RetailMode::Host;
     int copies = 0;
     Guarded(m_ctx.prompter, [&] {
@@ -40,7 +37,7 @@ void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
     if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     const ReceiptFigures figures =
-        PaidReceiptFigures(m_card, TotalText(m_request.shown.amount), amounts);
+        PaidReceiptFigures(m_card, m_request.shown.amount.toString(), amounts);
     if (host)
         PrintThirdModelReceipt(m_ctx, saleId, copies, figures, drawer);
     else

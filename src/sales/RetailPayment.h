@@ -5,8 +5,8 @@
 #include "sales/RetailCheckout.h"
 
 // The retail checkout as the payment dialog of a retail screen runs it:
-// the RetailCheckout for the amounts confirmed, then the change notices and
-// the receipts.
+// the RetailCheckout for the amounts confirmed, run through Perform (which
+// announces the sale), then the receipts.
 class RetailPayment : public PaymentOperation
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/TextRules.h"
+#include "sales/PointsRule.h"
 
 #include <cmath>
 
@@ -32,6 +33,11 @@ double RoundTo(double value, int exponent)
     return static_cast<double>(whole * static_cast<long double>(factor));
 }
 
+Money LineAmount(Money unitPrice, qint64 quantity)
+{
+    return Money::fromUnits(unitPrice.units() * quantity);
+}
+
 std::optional<QString> DiscountedPriceText(const QString &price, const QString &factor,
                                            int exponent)
 {
@@ -42,23 +48,6 @@ std::optional<QString> DiscountedPriceText(const QString &price, const QString &
     return NumberText(RoundTo(*p * *f, exponent));
 }
 
-qint64 PointsPerUnit(double salePrice, int jifenSeting)
-{
-    const long double points =
-        static_cast<long double>(salePrice) / 100.0L * static_cast<long double>(jifenSeting);
-    if (!std::isfinite(static_cast<double>(points)))
-        return 0;
-    return static_cast<qint64>(std::trunc(points));
-}
-
-std::optional<QString> PointsPerUnitText(const QString &salePrice, int jifenSeting)
-{
-    const std::optional<double> price = ParseTypedNumber(salePrice);
-    if (!price)
-        return std::nullopt;
-    return QString::number(PointsPerUnit(*price, jifenSeting));
-}
-
 Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
 {
     const bool scan = kind == SaleScreenKind::Scan;
@@ -67,13 +56,13 @@ Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
     };
     if (!memberShown)
         return refuse("请先刷卡！", "UserCard");
-    if (in.brand.isEmpty())
+    if (in.brand.name.isEmpty())
         return scan ? refuse("请先扫码！", "Edit1") : refuse("请选择品牌！", "ComboBox1");
-    if (in.category.isEmpty())
+    if (in.category.name.isEmpty())
         return refuse("请选择分类！", scan ? "Edit2" : "ComboBox2");
-    if (in.daogou.isEmpty())
+    if (in.daogou.name.isEmpty())
         return refuse("请选择导购！", "ComboBox3");
-    if (in.store.isEmpty())
+    if (in.store.name.isEmpty())
         return refuse("请选择店名！", "ComboBox4");
     if (in.name.isEmpty())
         return refuse("产品不能为空！", "EditProName");
@@ -114,12 +103,12 @@ Check Validate(const SaleLineInput &in, bool memberShown, SaleScreenKind kind)
 SaleLineFigures Figures(const SaleLineInput &in)
 {
     SaleLineFigures f;
-    f.price = ParseNumber(in.price).value_or(0);
-    f.salePrice = ParseNumber(in.salePrice).value_or(0);
+    f.price = Money::parse(in.price).value_or(Money());
+    f.salePrice = Money::parse(in.salePrice).value_or(Money());
     f.points = ParseNumber(in.points).value_or(0);
     f.quantity = in.quantity.toInt();
-    f.amount = f.salePrice * f.quantity;
-    f.linePoints = f.points * f.quantity;
+    f.amount = LineAmount(f.salePrice, f.quantity);
+    f.linePoints = PointsRule::LinePoints(f.points, f.quantity);
     return f;
 }
 

@@ -9,15 +9,16 @@ namespace SaleLists
 
 QuerySource Brands()
 {
-    return {QStringLiteral("SELECT TRIM(BrandName) FROM SL_Brand WHERE BrandShow = '1' "
+    return {QStringLiteral("SELECT TRIM(BrandName), BrandID FROM SL_Brand WHERE BrandShow = '1' "
                            "ORDER BY BrandID"),
             {}};
 }
 
 QuerySource Categories()
 {
-    return {QStringLiteral("SELECT TRIM(ProSortName) FROM SL_ProSort WHERE ProSortShow = '1' "
-                           "ORDER BY ProSortID"),
+    return {QStringLiteral(
+                "SELECT TRIM(ProSortName), ProSortID FROM SL_ProSort WHERE ProSortShow = '1' "
+                "ORDER BY ProSortID"),
             {}};
 }
 
@@ -41,16 +42,20 @@ namespace SaleLists
 
 std::optional<ScannedProduct> ProductByCode(Database &db, const QString &code)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ProSortName, BrandName, Pro2Name, Pro2ShouJia "
-                                         "FROM Pro2_View_All WHERE Pro2Card = ? AND Pro2Show = 1 "
-                                         "ORDER BY Pro2ID LIMIT 1"),
-                          {code});
+    QSqlQuery q = db.exec(
+        QStringLiteral(
+            "SELECT ProSortName, BrandName, Pro2Name, Pro2ShouJia, "
+            "Pro2SortID, Pro2BrandID FROM Pro2_View_All WHERE Pro2Card = ? AND Pro2Show = 1 "
+            "ORDER BY Pro2ID LIMIT 1"),
+        {code});
     if (!q.next())
         return std::nullopt;
     ScannedProduct p;
     p.category = q.value(0).toString().trimmed();
     p.brand = q.value(1).toString().trimmed();
     p.name = q.value(2).toString().trimmed();
+    p.categoryId = q.value(4).toLongLong();
+    p.brandId = q.value(5).toLongLong();
     // A number as the sale screen shows it (the server's numeric text has
     // trailing zeros the file's real has not); a text as it stands.
     const QVariant price = q.value(3);

@@ -7,8 +7,8 @@
 
 class Database;
 
-// The drop-down lists of the member sale screens, each a select of names in
-// the order the table holds them.
+// The drop-down lists of the member sale screens, each a select of (name,
+// id) in the order the table holds them: a list keeps the id of each row.
 namespace SaleLists
 {
 
@@ -26,12 +26,14 @@ Discounts LoadDiscounts(Database &db);
 } // namespace SaleLists
 
 // A product of the shop's catalogue found by its code, as the scan-mode
-// screen fills its fields.
+// screen fills its fields and keeps it for the line it adds.
 struct ScannedProduct {
-    QString category; // ProSortName
-    QString brand;    // BrandName
-    QString name;     // Pro2Name
-    QString price;    // Pro2ShouJia as text
+    QString category;      // ProSortName
+    QString brand;         // BrandName
+    QString name;          // Pro2Name
+    QString price;         // Pro2ShouJia as text
+    qint64 categoryId = 0; // Pro2SortID
+    qint64 brandId = 0;    // Pro2BrandID
 };
 
 namespace SaleLists

@@ -4,27 +4,61 @@
 #include "data/TextRules.h"
 #include "members/MemberAccount.h"
 #include "sales/Inventory.h"
+#include "sales/PointsRule.h"
+#include "sales/SaleLine.h"
 
-namespace SaleReturn
-{
+using Plan = SaleReturn::Plan;
+using Split = SaleReturn::Split;
+using Payment = SaleReturn::Payment;
 
 namespace
 {
-
-Refusal Refuse(const QString &message, const QString &focus = QString())
-{
-    return Refusal{message, focus};
-}
 
 Money Positive(Money m)
 {
     return m.isNegative() ? Money() : m;
 }
 
+// The points the return would leave, when they are below zero and below
+// what the operator agreed to: the figure to ask about.
+std::optional<double> PointsToConfirm(const Plan &plan, const SaleReturn::Request &r)
+{
+    if (plan.pointsAfter() < 0 && (!r.pointsConfirmed || plan.pointsAfter() < *r.pointsConfirmed))
+        return plan.pointsAfter();
+    return std::nullopt;
+}
+
+// What goes back in cash and to the stored value, or why the request
+// cannot say.
+std::variant<Split, Refusal> RefundOf(const Plan &plan, const SaleReturn::Request &r)
+{
+    Split refund;
+    switch (plan.payment) {
+    case Payment::Cash:
+        refund.cash = plan.amount;
+        break;
+    case Payment::Card:
+        refund.storedValue = plan.amount;
+        break;
+    case Payment::Mixed:
+        if (!r.split)
+            return Refusal{QStringLiteral("该笔消费由现金和储值卡共同支付，请先确定退款方式！"),
+                           QString()};
+        if (const std::optional<Refusal> refused = SaleReturn::CheckSplit(plan, *r.split))
+            return *refused;
+        refund = *r.split;
+        break;
+    case Payment::None:
+        break;
+    }
+    return refund;
+}
+
 } // namespace
 
-std::variant<Plan, Refusal> Prepare(Database &db, qint64 memberId, qint64 saleDetailId)
+std::variant<Plan, Refusal> SaleReturn::Prepare(qint64 memberId, qint64 saleDetailId)
 {
+    Database &db = m_db;
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT d.SaleID, d.UserID, d.ProSalePrice, d.ProShuliang, d.ProJiFen, "
                        "d.FReturnFlag, s.PriceAll, s.FCashAll, s.FCardAll "
@@ -32,18 +66,18 @@ std::variant<Plan, Refusal> Prepare(Database &db, qint64 memberId, qint64 saleDe
                        "WHERE d.SaleDetailID = ?"),
         {saleDetailId});
     if (!q.next())
-        return Refuse(QStringLiteral("没有找到该销售明细，请重新查询！"));
+        return Refusal{QStringLiteral("没有找到该销售明细，请重新查询！"), QString()};
     if (q.value(5).toInt() != 0)
-        return Refuse(AlreadyReturned);
+        return Refusal{AlreadyReturned, QString()};
     if (q.value(1).toLongLong() != memberId)
-        return Refuse(QStringLiteral("该销售明细不属于当前会员，不能退货！"));
+        return Refusal{QStringLiteral("该销售明细不属于当前会员，不能退货！"), QString()};
     Plan plan;
     plan.saleId = q.value(0).toLongLong();
     const double quantity = q.value(3).toDouble();
     plan.amount = Money::fromDouble(q.value(2).toDouble() * quantity);
-    plan.points = q.value(4).toDouble() * quantity;
+    plan.points = PointsRule::LinePoints(q.value(4).toDouble(), q.value(3).toLongLong());
     if (Money::fromVariant(q.value(6)) < plan.amount)
-        return Refuse(AboveSaleTotal);
+        return Refusal{AboveSaleTotal, QString()};
     plan.saleCash = Positive(Money::fromVariant(q.value(7)));
     plan.saleStoredValue = Positive(Money::fromVariant(q.value(8)));
     const bool cash = !plan.saleCash.isZero();
@@ -55,17 +89,17 @@ std::variant<Plan, Refusal> Prepare(Database &db, qint64 memberId, qint64 saleDe
     const QVariant points =
         db.scalar(QStringLiteral("SELECT User_Num FROM User_Info WHERE User_ID = ?"), {memberId});
     if (!points.isValid())
-        return Refuse(QStringLiteral("该会员已不存在（可能已被删除），不能退货！"));
+        return Refusal{QStringLiteral("该会员已不存在（可能已被删除），不能退货！"), QString()};
     plan.memberPoints = points.toDouble();
     return plan;
 }
 
-QString PointsBelowZeroQuestion(double pointsAfter)
+QString SaleReturn::PointsBelowZeroQuestion(double pointsAfter)
 {
     return QStringLiteral("退货后会员积分将为 %1，是否继续?").arg(NumberText(pointsAfter));
 }
 
-QString DoneMessage(const Result &result)
+QString SaleReturn::DoneMessage(const Result &result)
 {
     QString text = QStringLiteral("退货成功!\n退现金：%1\n退储值：%2\n退货后积分：%3")
                        .arg(result.refund.cash.toString(), result.refund.storedValue.toString(),
@@ -75,74 +109,64 @@ QString DoneMessage(const Result &result)
     return text;
 }
 
-std::optional<Refusal> CheckSplit(const Plan &plan, const Split &s)
+std::optional<Refusal> SaleReturn::CheckSplit(const Plan &plan, const Split &s)
 {
     const QString cashBox = QStringLiteral("edt_Cash");
     const QString cardBox = QStringLiteral("edt_Card");
     if (plan.amount < s.cash)
-        return Refuse(QStringLiteral("录入的现金金额不能大于应退金额!"), cashBox);
+        return Refusal{QStringLiteral("录入的现金金额不能大于应退金额!"), cashBox};
     if (plan.amount < s.storedValue)
-        return Refuse(QStringLiteral("录入的储值卡金额不能大于应退金额!"), cashBox);
+        return Refusal{QStringLiteral("录入的储值卡金额不能大于应退金额!"), cashBox};
     if (plan.saleCash < s.cash)
-        return Refuse(QStringLiteral("录入的现金金额不能大于实际退货现金金额!"), cashBox);
+        return Refusal{QStringLiteral("录入的现金金额不能大于实际退货现金金额!"), cashBox};
     // Stored value that was never paid in is never paid back.
     if (plan.saleStoredValue < s.storedValue)
-        return Refuse(QStringLiteral("录入的储值卡金额不能大于实际退货储值卡金额!"), cardBox);
+        return Refusal{QStringLiteral("录入的储值卡金额不能大于实际退货储值卡金额!"), cardBox};
     if (plan.amount < s.cash + s.storedValue)
-        return Refuse(QStringLiteral("录入的现金金额、储值卡金额之和不能大于应退金额!"), cardBox);
+        return Refusal{QStringLiteral("录入的现金金额、储值卡金额之和不能大于应退金额!"), cardBox};
     if (s.cash + s.storedValue < plan.amount)
-        return Refuse(QStringLiteral("录入的现金金额、储值卡金额之和不能小于应退金额!"), cardBox);
+        return Refusal{QStringLiteral("录入的现金金额、储值卡金额之和不能小于应退金额!"), cardBox};
     if (s.cash.isNegative() || s.storedValue.isNegative())
-        return Refuse(QStringLiteral("退款金额不能为负数!"), cashBox);
+        return Refusal{QStringLiteral("退款金额不能为负数!"), cashBox};
     return std::nullopt;
 }
 
-Result Run(Database &db, const Request &r)
+std::optional<Refusal> SaleReturn::Check(const Request &r)
 {
-    Result result;
+    const std::variant<Plan, Refusal> prepared = Prepare(r.memberId, r.saleDetailId);
+    if (const auto *refusal = std::get_if<Refusal>(&prepared))
+        return *refusal;
+    const std::variant<Split, Refusal> refund = RefundOf(std::get<Plan>(prepared), r);
+    if (const auto *refusal = std::get_if<Refusal>(&refund))
+        return *refusal;
+    return std::nullopt;
+}
+
+SaleReturn::Result SaleReturn::Run(const Request &r)
+{
+    Database &db = m_db;
     Transaction tx(db);
-    const std::variant<Plan, Refusal> prepared = Prepare(db, r.memberId, r.saleDetailId);
-    if (const auto *refusal = std::get_if<Refusal>(&prepared)) {
-        result.refusal = *refusal;
-        return result;
-    }
+    const std::variant<Plan, Refusal> prepared = Prepare(r.memberId, r.saleDetailId);
+    if (const auto *refusal = std::get_if<Refusal>(&prepared))
+        return Refused<Result>(*refusal);
     const Plan plan = std::get<Plan>(prepared);
     // The points as stored now: below zero only as far as the operator agreed.
-    if (plan.pointsAfter() < 0 && (!r.pointsConfirmed || plan.pointsAfter() < *r.pointsConfirmed)) {
-        result.pointsToConfirm = plan.pointsAfter();
-        return result;
+    if (const std::optional<double> toConfirm = PointsToConfirm(plan, r)) {
+        Result ask;
+        ask.pointsToConfirm = toConfirm;
+        return ask;
     }
-    Split refund; // what goes back in cash and to the stored value
-    switch (plan.payment) {
-    case Payment::Cash:
-        refund.cash = plan.amount;
-        break;
-    case Payment::Card:
-        refund.storedValue = plan.amount;
-        break;
-    case Payment::Mixed:
-        if (!r.split) {
-            result.refusal =
-                Refuse(QStringLiteral("该笔消费由现金和储值卡共同支付，请先确定退款方式！"));
-            return result;
-        }
-        if (const std::optional<Refusal> refused = CheckSplit(plan, *r.split)) {
-            result.refusal = refused;
-            return result;
-        }
-        refund = *r.split;
-        break;
-    case Payment::None:
-        break;
-    }
+    const std::variant<Split, Refusal> refunded = RefundOf(plan, r);
+    if (const auto *refusal = std::get_if<Refusal>(&refunded))
+        return Refused<Result>(*refusal);
+    const Split refund = std::get<Split>(refunded); // what goes back in cash and to the card
 
+    Result result;
     // Marking the line is what a second return of it can never do again.
     if (db.update(QStringLiteral("UPDATE S_SaleDetail SET FReturnFlag = 1 "
                                  "WHERE SaleDetailID = ? AND FReturnFlag = 0"),
-                  {r.saleDetailId}) != 1) {
-        result.refusal = Refuse(AlreadyReturned);
-        return result;
-    }
+                  {r.saleDetailId}) != 1)
+        return Refused<Result>(AlreadyReturned);
     QSqlQuery line = db.exec(
         QStringLiteral("SELECT SaleID, BrandID, ProSortID, DaoGouID, ProName, ProPrice, ProJiFen, "
                        "ProShuliang, FTiaoID, OrderOther, ProSalePrice FROM S_SaleDetail "
@@ -150,15 +174,15 @@ Result Run(Database &db, const Request &r)
         {r.saleDetailId});
     line.next();
     const qint64 quantity = line.value(7).toLongLong();
-    const double salePrice = line.value(10).toDouble();
+    const Money salePrice = Money::fromVariant(line.value(10));
     const qint64 tiaoId = line.value(8).toLongLong();
-    result.returnLineId = db.insert(
+    const qint64 returnLineId = db.insert(
         QStringLiteral("INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, "
                        "ProName, ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, "
                        "OrderOther) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
         {line.value(0), line.value(1), line.value(2), r.memberId, line.value(3), line.value(4),
-         -line.value(5).toDouble(), -salePrice, -line.value(6).toDouble(), -quantity,
-         line.value(9)});
+         (-Money::fromVariant(line.value(5))).toVariant(), (-salePrice).toVariant(),
+         -line.value(6).toDouble(), -quantity, line.value(9)});
     line.finish();
 
     db.exec(QStringLiteral("UPDATE S_Sale SET PriceAll = PriceAll - ?, JiFenAll = JiFenAll - ?, "
@@ -169,7 +193,7 @@ Result Run(Database &db, const Request &r)
     const QString mode =
         db.scalar(QStringLiteral("SELECT SaoMaYes FROM DataSeting LIMIT 1")).toString().trimmed();
     if (mode == QLatin1String("2") && tiaoId != 0)
-        Inventory::Move(db, tiaoId, quantity, salePrice * double(quantity),
+        Inventory::Move(db, tiaoId, quantity, SaleLine::LineAmount(salePrice, quantity),
                         Inventory::Direction::Back);
 
     MemberAccount account(db, r.memberId,
@@ -182,10 +206,11 @@ Result Run(Database &db, const Request &r)
         result.balance = account.credit(refund.storedValue);
     tx.commit();
     result.refund = refund;
+    result.markWritten(OperationKind::SaleReturn, returnLineId, r.memberId);
     return result;
 }
 
-QuerySource History(qint64 memberId)
+QuerySource SaleReturn::History(qint64 memberId)
 {
     const QString columns = QStringLiteral(
         "Select SaleDetailID as 序号, User_Name as 姓名, SaleDate as 消费日期,  ProName as 产品名, "
@@ -198,7 +223,7 @@ QuerySource History(qint64 memberId)
             {memberId}};
 }
 
-QuerySource ReturnedLinesExport()
+QuerySource SaleReturn::ReturnedLinesExport()
 {
     return {QStringLiteral("Select User_Name as 姓名, SaleDate as 销售日期,  ProName as 产品名, "
                            "BrandName as 品牌,  ProSortName as 类别,  ProPrice as 单价, "
@@ -208,5 +233,3 @@ QuerySource ReturnedLinesExport()
                            "FReturnFlag = 1 order by SaleDetailID"),
             {}};
 }
-
-} // namespace SaleReturn

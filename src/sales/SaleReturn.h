@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 #include "members/MemberAccount.h"
@@ -17,95 +18,103 @@ class Database;
 // go back into the inventory totals (sale mode "2"), and the member gets
 // back points, spending and, where the sale was paid from stored value,
 // the money.
-namespace SaleReturn
+class SaleReturn
 {
+public:
+    // How the sale being returned from was paid.
+    enum class Payment {
+        Cash,  // cash only
+        Card,  // stored value only
+        Mixed, // both: the operator splits the refund
+        None,  // neither total above 0: points and spending only, no money moves
+    };
 
-// How the sale being returned from was paid.
-enum class Payment {
-    Cash,  // cash only
-    Card,  // stored value only
-    Mixed, // both: the operator splits the refund
-    None,  // neither total above 0: points and spending only, no money moves
+    // What a return of one line would take back, read before asking anything.
+    struct Plan {
+        qint64 saleId = 0;
+        Money amount;          // 折扣价 x 数量 of the sold line
+        double points = 0;     // 积分 x 数量
+        Money saleCash;        // the sale's cash total now
+        Money saleStoredValue; // the sale's stored-value total now
+        Payment payment = Payment::Cash;
+        double memberPoints = 0; // the member's points as stored when read
+
+        // The member's points once the line is returned: below zero when the
+        // points of the sale were redeemed meanwhile.
+        double pointsAfter() const { return memberPoints - points; }
+    };
+
+    // The refund split a mixed sale needs.
+    struct Split {
+        Money cash;
+        Money storedValue;
+    };
+
+    struct Request {
+        qint64 memberId = 0;        // the member shown
+        qint64 saleDetailId = 0;    // the sold line chosen
+        std::optional<Split> split; // for a mixed sale: the split confirmed
+        qint64 adminId = 0;         // the logged-in operator
+        QDateTime now;
+        // The points below zero the operator agreed to leave the member with
+        // (PointsBelowZeroQuestion); nothing: none agreed to.
+        std::optional<double> pointsConfirmed;
+    };
+
+    // Written: id is the negative line; memberId the member.
+    struct Result : Outcome {
+        // Set: nothing was written (and nothing refused), because the return
+        // would leave the member with these points, below zero and below
+        // what the operator agreed to.
+        std::optional<double> pointsToConfirm;
+        Split refund;                                // what went back in cash and to the card
+        AccountChange<double> points;                // the member's points before and after
+        std::optional<AccountChange<Money>> balance; // the stored value, when refunded to it
+    };
+
+    // The messages of the return window and its refund dialog.
+    static inline const QString AlreadyReturned = QStringLiteral("该商品已经退货!");
+    static inline const QString AboveSaleTotal =
+        QStringLiteral("当前销售明细退货金额大于总销售金额,不能退出!");
+
+    explicit SaleReturn(Database &db) : m_db(db) {}
+
+    // The question asked before a return takes the member's points below zero.
+    static QString PointsBelowZeroQuestion(double pointsAfter);
+    // The success message: the refund and the member's points and stored
+    // value after the return, as stored.
+    static QString DoneMessage(const Result &result);
+
+    // The return window's list: the member's sold lines not yet returned.
+    // A negative id (no member shown) gives the same columns and no row.
+    static QuerySource History(qint64 memberId);
+    // Every returned line, for the return window's export.
+    static QuerySource ReturnedLinesExport();
+
+    // Reads the line and its sale: the plan, or why the line cannot be
+    // returned (gone, already returned, not the member's, above the sale's
+    // total). Throws DbError.
+    std::variant<Plan, Refusal> Prepare(qint64 memberId, qint64 saleDetailId);
+
+    // The refund dialog's checks of a split, in its order; the focus names
+    // are the dialog's boxes. Nothing when the split is accepted: it then
+    // adds up to the returned amount exactly and neither part exceeds what
+    // the sale was paid that way.
+    static std::optional<Refusal> CheckSplit(const Plan &plan, const Split &split);
+
+    // Every refusal of the request against what is stored now: the line
+    // (Prepare), a mixed sale without its split, the split (CheckSplit).
+    // Points below zero are no refusal: Run names the figure to ask about.
+    // Throws DbError.
+    std::optional<Refusal> Check(const Request &request);
+    // The whole return in one transaction, checked again against what is
+    // stored now (a double click or a second window never returns a line
+    // twice). The points are read inside it too: a return that would take
+    // them below zero, and lower than `pointsConfirmed`, writes nothing and
+    // names the figure to ask about (another till may have taken points
+    // since the question). Throws DbError and leaves everything as it was.
+    Result Run(const Request &request);
+
+private:
+    Database &m_db;
 };
-
-// What a return of one line would take back, read before asking anything.
-struct Plan {
-    qint64 saleId = 0;
-    Money amount;          // 折扣价 x 数量 of the sold line
-    double points = 0;     // 积分 x 数量
-    Money saleCash;        // the sale's cash total now
-    Money saleStoredValue; // the sale's stored-value total now
-    Payment payment = Payment::Cash;
-    double memberPoints = 0; // the member's points as stored when read
-
-    // The member's points once the line is returned: below zero when the
-    // points of the sale were redeemed meanwhile.
-    double pointsAfter() const { return memberPoints - points; }
-};
-
-// The refund split a mixed sale needs.
-struct Split {
-    Money cash;
-    Money storedValue;
-};
-
-// The messages of the return window and its refund dialog.
-inline const QString AlreadyReturned = QStringLiteral("该商品已经退货!");
-inline const QString AboveSaleTotal =
-    QStringLiteral("当前销售明细退货金额大于总销售金额,不能退出!");
-
-// The question asked before a return takes the member's points below zero.
-QString PointsBelowZeroQuestion(double pointsAfter);
-
-// The return window's list: the member's sold lines not yet returned.
-// A negative id (no member shown) gives the same columns and no row.
-QuerySource History(qint64 memberId);
-// Every returned line, for the return window's export.
-QuerySource ReturnedLinesExport();
-
-// Reads the line and its sale: the plan, or why the line cannot be
-// returned (gone, already returned, not the member's, above the sale's
-// total). Throws DbError.
-std::variant<Plan, Refusal> Prepare(Database &db, qint64 memberId, qint64 saleDetailId);
-
-// The refund dialog's checks of a split, in its order; the focus names are
-// the dialog's boxes. Nothing when the split is accepted: it then adds up
-// to the returned amount exactly and neither part exceeds what the sale
-// was paid that way.
-std::optional<Refusal> CheckSplit(const Plan &plan, const Split &split);
-
-struct Request {
-    qint64 memberId = 0;        // the member shown
-    qint64 saleDetailId = 0;    // the sold line chosen
-    std::optional<Split> split; // for a mixed sale: the split confirmed
-    int adminId = 0;            // the logged-in operator
-    QDateTime now;
-    // The points below zero the operator agreed to leave the member with
-    // (PointsBelowZeroQuestion); nothing: none agreed to.
-    std::optional<double> pointsConfirmed;
-};
-
-struct Result {
-    std::optional<Refusal> refusal; // set: nothing was written
-    // Set: nothing was written, because the return would leave the member
-    // with these points, below zero and below what the operator agreed to.
-    std::optional<double> pointsToConfirm;
-    qint64 returnLineId = 0;                     // the negative line otherwise
-    Split refund;                                // what went back in cash and to the card
-    AccountChange<double> points;                // the member's points before and after
-    std::optional<AccountChange<Money>> balance; // the stored value, when refunded to it
-};
-
-// The success message: the refund and the member's points and stored value
-// after the return, as stored.
-QString DoneMessage(const Result &result);
-
-// The whole return in one transaction, checked again against what is
-// stored now (a double click or a second window never returns a line
-// twice). The points are read inside it too: a return that would take them
-// below zero, and lower than `pointsConfirmed`, writes nothing and names the
-// figure to ask about (another till may have taken points since the
-// question). Throws DbError and leaves everything as it was.
-Result Run(Database &db, const Request &request);
-
-} // namespace SaleReturn

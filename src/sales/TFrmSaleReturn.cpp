@@ -141,30 +141,26 @@ void TFrmSaleReturn::ShowHistory(qint64 memberId)
 
 void TFrmSaleReturn::btnOkClick()
 {
-    const QString card = edt_CardNo->text().trimmed();
-    if (card.isEmpty()) {
-        m_ctx.prompter.information(QStringLiteral("会员卡卡号不能为空,请输入会员卡号!"));
-        ClearMember();
-        edt_CardNo->clear();
-        edt_CardNo->setFocus();
-        return;
-    }
-    std::optional<Member> found;
-    QString notFound = QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!");
+    FoundMember found;
     if (!Guarded(m_ctx.prompter, [&] {
-            found = LoadMemberByCard(m_ctx.db, card);
-            if (!found)
-                notFound = MissingCardMessage(m_ctx.db, card, notFound);
+            found = FindMemberByCard(m_ctx.db, edt_CardNo->text(),
+                                     {QStringLiteral("会员卡卡号不能为空,请输入会员卡号!"),
+                                      QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"),
+                                      QString()});
         }))
         return;
-    if (!found) {
-        m_ctx.prompter.information(notFound);
+    if (found.refusal) {
+        m_ctx.prompter.information(found.refusal->message);
         ClearMember();
-        edt_CardNo->selectAll();
+        // Nothing typed: the box is emptied; a card typed stays, selected.
+        if (found.card.isEmpty())
+            edt_CardNo->clear();
+        else
+            edt_CardNo->selectAll();
         edt_CardNo->setFocus();
         return;
     }
-    m_member = found;
+    m_member = found.member;
     MemberInfo->ShowMember(*m_member);
     ShowHistory(m_member->id);
 }
@@ -185,7 +181,7 @@ void TFrmSaleReturn::btnReturnClick()
         return;
     std::variant<SaleReturn::Plan, Refusal> prepared;
     if (!Guarded(m_ctx.prompter,
-                 [&] { prepared = SaleReturn::Prepare(m_ctx.db, m_member->id, lineId); }))
+                 [&] { prepared = SaleReturn(m_ctx.db).Prepare(m_member->id, lineId); }))
         return;
     if (const auto *refusal = std::get_if<Refusal>(&prepared)) {
         m_ctx.prompter.information(refusal->message);
@@ -213,7 +209,8 @@ void TFrmSaleReturn::btnReturnClick()
     }
     SaleReturn::Result result;
     for (;;) {
-        if (!Guarded(m_ctx.prompter, [&] { result = SaleReturn::Run(m_ctx.db, request); }))
+        if (!Guarded(m_ctx.prompter,
+                     [&] { result = Perform(m_ctx.notices, SaleReturn(m_ctx.db), request); }))
             return;
         // Another till took points since the question: the figure the
         // return would leave now is asked about again.
@@ -228,8 +225,6 @@ void TFrmSaleReturn::btnReturnClick()
         ShowHistory(m_member->id);
         return;
     }
-    emit m_ctx.notices.salesChanged();
-    emit m_ctx.notices.memberChanged(m_member->id);
     // The refund and the points and stored value as the return wrote them.
     m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     // The member looked up again: the returned line leaves the list, the

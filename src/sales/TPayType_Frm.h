@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "data/Money.h"
+#include "sales/AmountDue.h"
 #include "sales/PaymentOperation.h"
 
 #include <QDialog>
@@ -18,6 +19,15 @@ struct PaymentDue {
     QString dueText; // "59.70"
     Money balance;
     QString balanceText; // "500"
+
+    // What is due for a bill of `total`: the amount due to the cent (nothing
+    // when it is beyond what can be paid, which the checkout refuses), no
+    // stored value.
+    static PaymentDue ForTotal(Money total)
+    {
+        const Money due = AmountDue(total);
+        return {Payable(due) ? due : Money(), due.toString(), Money(), QStringLiteral("0")};
+    }
 };
 
 // The payment dialog of the checkouts: the amount due split between cash

@@ -6,6 +6,7 @@
 #include "members/TFrmCardPwd.h"
 #include "products/HostDatabase.h"
 #include "products/TFrmGoodsQuery.h"
+#include "sales/PointsRule.h"
 #include "sales/RetailCheckout.h"
 #include "sales/RetailPayment.h"
 #include "sales/TPayType_Frm.h"
@@ -254,7 +255,7 @@ RetailBill TRetailScreen::bill()
 
 bool TRetailScreen::customerLoaded() const
 {
-    return m_member.has_value() || !lbl_RetailNo->text().isEmpty();
+    return m_member.has_value() || !m_walkInNo.isEmpty();
 }
 
 void TRetailScreen::showEvent(QShowEvent *event)
@@ -314,11 +315,13 @@ void TRetailScreen::ClearCustomer()
 {
     m_member.reset();
     MemberInfo->Clear();
+    m_walkInNo.clear();
     lbl_RetailNo->clear();
 }
 
 void TRetailScreen::ClearEntry()
 {
+    m_product.reset();
     edt_ProdTiao->clear();
     edt_SortName->clear();
     edt_Brand->clear();
@@ -340,7 +343,7 @@ void TRetailScreen::ShowBill()
         DBGrid1->setColumnWidths(RetailBill::ColumnWidths());
         m_totals = RetailBill::TotalsOf(m_ctx.db, m_billNo);
     });
-    lbl_TotalPrice->setText(TotalText(m_totals.amount));
+    lbl_TotalPrice->setText(m_totals.amount.toString());
     lbl_TotalNum->setText(QString::number(m_totals.pieces));
 }
 
@@ -385,6 +388,7 @@ void TRetailScreen::btnokClick()
         if (!Guarded(m_ctx.prompter,
                      [&] { number = RetailBill::NextWalkInNo(m_ctx.db, m_ctx.clock.today()); }))
             return;
+        m_walkInNo = number;
         lbl_RetailNo->setText(number);
         edt_ProdTiao->setFocus();
         return;
@@ -439,7 +443,8 @@ void TRetailScreen::BtnScanCodeClick()
         showRefusal(*found.refusal);
         return;
     }
-    const RetailProduct &p = *found.product;
+    m_product = found.product;
+    const RetailProduct &p = *m_product;
     edt_SortName->setText(p.sort);
     edt_Brand->setText(p.brand);
     edt_ProdName->setText(p.name);
@@ -469,10 +474,12 @@ void TRetailScreen::btnQueryClick()
 
 void TRetailScreen::edt_PriceChange()
 {
-    if (edt_Price->text().trimmed().isEmpty())
+    // The price of the product looked up; "0" before any.
+    const QString price = m_product ? m_product->priceText : QStringLiteral("0");
+    if (price.trimmed().isEmpty())
         return;
     if (const std::optional<QString> salePrice = RetailBill::DiscountPriceText(
-            edt_Price->text(), cb_DisCount->currentText(), m_ctx.session.settings.FFloatNum))
+            price, cb_DisCount->currentText(), m_ctx.session.settings.FFloatNum))
         edt_DisCountPrice->setText(*salePrice);
 }
 
@@ -482,10 +489,10 @@ void TRetailScreen::edt_DisCountPriceChange()
     if (salePrice.isEmpty())
         return;
     int setting = 0;
-    if (!Guarded(m_ctx.prompter, [&] { setting = RetailBill::JiFenSeting(m_ctx.db); }))
+    if (!Guarded(m_ctx.prompter, [&] { setting = PointsRule::Setting(m_ctx.db); }))
         return;
     // A number still being typed ("." alone) waits for the next key.
-    if (const std::optional<QString> points = RetailBill::CalcPointsText(salePrice, setting))
+    if (const std::optional<QString> points = PointsRule::RetailUnitPointsText(salePrice, setting))
         edt_JiFen->setText(*points);
 }
 
@@ -532,7 +539,7 @@ void TRetailScreen::btnDeletItemClick()
 void TRetailScreen::btnPayMoneyClick()
 {
     const bool walkIn = RB_ClientRetail->isChecked();
-    if ((walkIn && lbl_RetailNo->text().isEmpty()) || (!walkIn && !m_member))
+    if ((walkIn && m_walkInNo.isEmpty()) || (!walkIn && !m_member))
         return;
     // The bill as stored now: what the dialog asks for is what is booked.
     ShowBill();
@@ -543,12 +550,11 @@ void TRetailScreen::btnPayMoneyClick()
     request.billNo = m_billNo;
     request.walkIn = walkIn;
     request.memberId = m_member ? m_member->id : 0;
-    request.walkInNo = lbl_RetailNo->text();
+    request.walkInNo = m_walkInNo;
     request.storeId = cb_Store->currentData().toLongLong();
     request.shown = m_totals;
     request.adminId = m_ctx.session.login.MyAdminID;
-    const QString dueText = TotalText(m_totals.amount);
-    PaymentDue due{Money::parse(dueText).value_or(Money()), dueText, Money(), QStringLiteral("0")};
+    PaymentDue due = PaymentDue::ForTotal(m_totals.amount);
     if (m_member) {
         due.balance = m_member->balance;
         due.balanceText = MemberFieldText(*m_member, MemberField::Balance);

@@ -95,6 +95,9 @@ private:
     RetailMode m_mode;
     QString m_billNo;
     std::optional<Member> m_member;
+    QString m_walkInNo; // the walk-in number shown (散客零售), empty: none
+    // The product of the last barcode looked up, as the entry shows it.
+    std::optional<RetailProduct> m_product;
     RetailTotals m_totals;
     std::unique_ptr<HostDatabase> m_host; // mode "3": the host system's products
     TFrmCardPwd *m_pwdPrompt = nullptr;

@@ -124,6 +124,8 @@ TSale3Form::TSale3Form(AppContext &ctx, QWidget *parent)
 
 void TSale3Form::ClearProductFields()
 {
+    // Forgotten first: the fields emptied refill nothing from it.
+    m_product.reset();
     Edit2->clear();
     edtMark->clear();
     EditProName->clear();
@@ -163,14 +165,16 @@ void TSale3Form::AfterCardAccepted()
     Edit1->setFocus();
 }
 
-QString TSale3Form::ItemBrandText() const
+SaleLineInput TSale3Form::ItemProduct() const
 {
-    return edtMark->text();
-}
-
-QString TSale3Form::ItemCategoryText() const
-{
-    return Edit2->text();
+    SaleLineInput in;
+    if (m_product) {
+        in.brand = {m_product->brandId, m_product->brand};
+        in.category = {m_product->categoryId, m_product->category};
+        in.name = m_product->name;
+        in.price = m_product->price;
+    }
+    return in;
 }
 
 void TSale3Form::BitBtn8Click()
@@ -190,6 +194,7 @@ void TSale3Form::BitBtn8Click()
                     {QStringLiteral("没有找到该编码的产品！"), QStringLiteral("Edit1")});
         return;
     }
+    m_product = product;
     Edit2->setText(product->category);
     edtMark->setText(product->brand);
     EditProName->setText(product->name);
@@ -224,6 +229,7 @@ void TSale3Form::AfterAbandon()
 
 void TSale3Form::ResetSaleScreen()
 {
+    m_product.reset();
     TSaleScreen::ResetSaleScreen();
     Edit1->clear();
     Edit2->clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/SaleLists.h"
 #include "sales/TSaleScreen.h"
 
 class TFrmGoodsQuery;
@@ -37,14 +38,17 @@ protected:
     void FormOnShow() override;
     bool BeforeCardCheck() override;
     void AfterCardAccepted() override;
-    QString ItemBrandText() const override;
-    QString ItemCategoryText() const override;
+    SaleLineInput ItemProduct() const override;
     void AfterItemAdded() override;
     void AfterAbandon() override;
     QPushButton *EnterButtonFor(const QWidget *focused) const override;
 
 private:
+    // Forgets the product and empties its fields.
     void ClearProductFields();
 
+    // The product of the last scan, as its fields show it; the line added
+    // takes it from here.
+    std::optional<ScannedProduct> m_product;
     TFrmGoodsQuery *m_goodsQuery = nullptr;
 };

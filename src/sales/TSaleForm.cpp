@@ -108,14 +108,14 @@ void TSaleForm::AfterCardAccepted()
     ComboBox1->setFocus();
 }
 
-QString TSaleForm::ItemBrandText() const
+SaleLineInput TSaleForm::ItemProduct() const
 {
-    return ComboBox1->currentText();
-}
-
-QString TSaleForm::ItemCategoryText() const
-{
-    return ComboBox2->currentText();
+    SaleLineInput in;
+    in.brand = PickedIn(ComboBox1);
+    in.category = PickedIn(ComboBox2);
+    in.name = EditProName->text();
+    in.price = EditProPrice->text();
+    return in;
 }
 
 void TSaleForm::AfterItemAdded()

@@ -24,7 +24,6 @@ public:
 protected:
     void FormOnShow() override;
     void AfterCardAccepted() override;
-    QString ItemBrandText() const override;
-    QString ItemCategoryText() const override;
+    SaleLineInput ItemProduct() const override;
     void AfterItemAdded() override;
 };

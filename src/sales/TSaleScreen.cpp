@@ -7,6 +7,7 @@
 #include "members/TFrmCardPwd.h"
 #include "sales/MemberSalePayment.h"
 #include "sales/OpenBill.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLists.h"
 #include "sales/TPayType_Frm.h"
 #include "widgets/DataGridWidget.h"
@@ -47,6 +48,11 @@ QComboBox *MakeList(const QString &name, QWidget *parent)
 }
 
 } // namespace
+
+PickedRow PickedIn(const QComboBox *list)
+{
+    return {list->currentData().toLongLong(), list->currentText()};
+}
 
 TSaleScreen::TSaleScreen(AppContext &ctx, SaleScreenKind kind, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
@@ -311,7 +317,7 @@ void TSaleScreen::CardCheck()
 
 void TSaleScreen::EditProPriceChange()
 {
-    const QString price = EditProPrice->text();
+    const QString price = ItemProduct().price;
     if (price.trimmed().isEmpty())
         return;
     if (const std::optional<QString> salePrice = SaleLine::DiscountedPriceText(
@@ -331,19 +337,15 @@ void TSaleScreen::ProSalePriceOnChange()
     }
     // A number still being typed ("." alone) waits for the next key.
     if (const std::optional<QString> points =
-            SaleLine::PointsPerUnitText(salePrice, m_ctx.session.settings.JifenSeting))
+            PointsRule::MemberSaleUnitPointsText(salePrice, m_ctx.session.settings.JifenSeting))
         EditProJIfen->setText(*points);
 }
 
 SaleLineInput TSaleScreen::ItemInput() const
 {
-    SaleLineInput in;
-    in.brand = ItemBrandText();
-    in.category = ItemCategoryText();
-    in.daogou = ComboBox3->currentText();
-    in.store = ComboBox4->currentText();
-    in.name = EditProName->text();
-    in.price = EditProPrice->text();
+    SaleLineInput in = ItemProduct();
+    in.daogou = PickedIn(ComboBox3);
+    in.store = PickedIn(ComboBox4);
     in.salePrice = EditProSalePrice->text();
     in.points = EditProJIfen->text();
     in.quantity = EditProShuliang->text();
@@ -361,7 +363,7 @@ void TSaleScreen::AddItem()
     if (!LargeAmount::ConfirmTyped(m_ctx, EditProSalePrice))
         return;
     const SaleLineFigures figures = SaleLine::Figures(input);
-    const int adminId = m_ctx.session.login.MyAdminID;
+    const qint64 adminId = m_ctx.session.login.MyAdminID;
     if (!Guarded(m_ctx.prompter,
                  [&] { OpenBill::AddLine(m_ctx.db, m_member->id, adminId, input, figures); }))
         return;
@@ -397,12 +399,14 @@ void TSaleScreen::StartCheckout()
         return;
     CheckoutRequest request;
     request.memberId = m_member->id;
-    request.shopName = ComboBox4->currentText();
+    const PickedRow store = PickedIn(ComboBox4);
+    request.storeId = store.id;
+    request.storeName = store.name;
     request.bill = m_bill;
     request.adminId = m_ctx.session.login.MyAdminID;
-    const QString dueText = TotalText(m_bill.amount);
-    const PaymentDue due{Money::parse(dueText).value_or(Money()), dueText, m_member->balance,
-                         MemberFieldText(*m_member, MemberField::Balance)};
+    PaymentDue due = PaymentDue::ForTotal(m_bill.amount);
+    due.balance = m_member->balance;
+    due.balanceText = MemberFieldText(*m_member, MemberField::Balance);
     MemberSalePayment operation(m_ctx, request, m_member->card);
     const std::optional<qint64> paid = PayForm()->Pay(due, operation);
     activateWindow();
@@ -435,7 +439,7 @@ void TSaleScreen::RefreshOrderGrid()
 void TSaleScreen::ShowTotals(const OpenBill::Totals &bill)
 {
     m_bill = bill;
-    LabelMoneyAll->setText(TotalText(bill.amount));
+    LabelMoneyAll->setText(bill.amount.toString());
     JifenAll->setText(TotalText(bill.points));
 }
 

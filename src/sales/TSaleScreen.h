@@ -17,6 +17,10 @@ class QPushButton;
 class TFrmCardPwd;
 class TPayType_Frm;
 
+// The row picked in a list filled with (name, id) rows: its id and the name
+// shown.
+PickedRow PickedIn(const QComboBox *list);
+
 // What the two member sale screens share: the card check with the card
 // password, the member shown, the discount, points, shop assistant and shop
 // of an item, the open bill with its total, and the hand-over to the
@@ -87,11 +91,12 @@ protected:
     // Runs before the card check; false stops it.
     virtual bool BeforeCardCheck() { return true; }
     virtual void AfterCardAccepted() = 0;
-    // The item's brand and category as the screen shows them (chosen from
-    // lists on the standard screen, read from the product on the scan screen).
-    virtual QString ItemBrandText() const = 0;
-    virtual QString ItemCategoryText() const = 0;
-    // The item entry's texts.
+    // The item's product: brand, category, name and list price (picked and
+    // typed on the standard screen, the product kept from the scan on the
+    // scan screen); the other fields of the input are left empty.
+    virtual SaleLineInput ItemProduct() const = 0;
+    // The item entry: the product, the rows picked in the lists and the
+    // texts typed.
     SaleLineInput ItemInput() const;
     // Empties the item entry after an added line.
     virtual void AfterItemAdded() = 0;

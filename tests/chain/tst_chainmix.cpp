@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/TextRules.h"
 #include "members/MemberLedger.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestDatabase.h"
@@ -96,10 +97,10 @@ QString FirstItemCode(Database &db, qint64 member)
 bool Sell(Database &db, qint64 member, const Money &price, int till, TillFigures &f, int index)
 {
     const QString text = price.toString();
-    const SaleLineInput in{QStringLiteral("招牌菜"),
-                           QStringLiteral("热菜"),
-                           QStringLiteral("张丽"),
-                           QStringLiteral("二分店"),
+    const SaleLineInput in{{1, QStringLiteral("招牌菜")},
+                           {1, QStringLiteral("热菜")},
+                           {1, QStringLiteral("张丽")},
+                           {2, QStringLiteral("二分店")},
                            QStringLiteral("连锁%1台").arg(till),
                            text,
                            text,
@@ -114,9 +115,9 @@ bool Sell(Database &db, qint64 member, const Money &price, int till, TillFigures
             return true; // the other till paid this line with its own bill
         CheckoutRequest request;
         request.memberId = member;
-        request.shopName = QStringLiteral("二分店");
+        request.storeId = 2; // 二分店
         request.bill = totals;
-        const Money amount = *Money::parse(TotalText(totals.amount));
+        const Money amount = AmountDue(totals.amount);
         (inCash ? request.cash : request.storedValue) = amount;
         request.adminId = 1;
         request.now = QDateTime::currentDateTime();

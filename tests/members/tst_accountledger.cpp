@@ -53,11 +53,16 @@ Money Yuan(const char *text)
 // Puts one line of `price` yuan (`points` points) on the member's open bill.
 void OpenLine(Fixture &f, const char *price, const char *points)
 {
-    const SaleLineInput in{QStringLiteral("百纳"),     QStringLiteral("上衣"),
-                           QStringLiteral("张丽"),     QStringLiteral("二分店"),
-                           QStringLiteral("衬衫"),     QString::fromLatin1(price),
-                           QString::fromLatin1(price), QString::fromLatin1(points),
-                           QStringLiteral("1"),        QString()};
+    const SaleLineInput in{{f.shop.brand, QStringLiteral("百纳")},
+                           {f.shop.sort, QStringLiteral("上衣")},
+                           {f.shop.guide, QStringLiteral("张丽")},
+                           {f.shop.store, QStringLiteral("二分店")},
+                           QStringLiteral("衬衫"),
+                           QString::fromLatin1(price),
+                           QString::fromLatin1(price),
+                           QString::fromLatin1(points),
+                           QStringLiteral("1"),
+                           QString()};
     OpenBill::AddLine(f.t.db, int(f.shop.member), 1, in, SaleLine::Figures(in));
 }
 
@@ -65,7 +70,7 @@ qint64 MemberCheckout(Fixture &f, const char *cash, const char *stored)
 {
     CheckoutRequest r;
     r.memberId = f.shop.member;
-    r.shopName = QStringLiteral("二分店");
+    r.storeId = f.shop.store; // 二分店
     r.bill = OpenBill::TotalsOf(f.t.db, r.memberId);
     r.cash = Yuan(cash);
     r.storedValue = Yuan(stored);
@@ -74,7 +79,7 @@ qint64 MemberCheckout(Fixture &f, const char *cash, const char *stored)
     const CheckoutResult done = Checkout(f.t.db).Run(r);
     if (done.refusal)
         throw DbError(done.refusal->message);
-    return done.saleId;
+    return done.id;
 }
 
 CountTopUpResult TopUp(Fixture &f, qint64 count)
@@ -161,8 +166,8 @@ const QList<Operation> &Operations()
              const qint64 line =
                  f.t.value(QStringLiteral("SELECT MAX(SaleDetailID) FROM S_SaleDetail"))
                      .toLongLong();
-             const SaleReturn::Result done = SaleReturn::Run(
-                 f.t.db, {f.shop.member, line, std::nullopt, 1, f.now(), std::nullopt});
+             const SaleReturn::Result done = SaleReturn(f.t.db).Run(
+                 {f.shop.member, line, std::nullopt, 1, f.now(), std::nullopt});
              if (done.refusal)
                  throw DbError(done.refusal->message);
              return f.t.value(QStringLiteral("SELECT MAX(SaleID) FROM S_Sale")).toString();

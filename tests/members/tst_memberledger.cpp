@@ -193,15 +193,15 @@ void TestMemberLedger::realOperationsKeepAgreement()
     recharge.now = now;
     QVERIFY(!Recharge(t.db).Run(recharge).refusal);
 
-    const SaleLineInput line{QStringLiteral("招牌菜"),   QStringLiteral("热菜"),
-                             QStringLiteral("张丽"),     QStringLiteral("二分店"),
-                             QStringLiteral("宫保鸡丁"), QStringLiteral("32"),
-                             QStringLiteral("28.8"),     QStringLiteral("3"),
-                             QStringLiteral("2"),        QString()};
+    const SaleLineInput line{{1, QStringLiteral("招牌菜")}, {1, QStringLiteral("热菜")},
+                             {1, QStringLiteral("张丽")},   {2, QStringLiteral("二分店")},
+                             QStringLiteral("宫保鸡丁"),    QStringLiteral("32"),
+                             QStringLiteral("28.8"),        QStringLiteral("3"),
+                             QStringLiteral("2"),           QString()};
     OpenBill::AddLine(t.db, int(li), 1, line, SaleLine::Figures(line));
     CheckoutRequest checkout;
     checkout.memberId = li;
-    checkout.shopName = QStringLiteral("二分店");
+    checkout.storeId = 2; // 二分店
     checkout.bill = OpenBill::TotalsOf(t.db, li);
     checkout.cash = *Money::parse(QStringLiteral("7.6"));
     checkout.storedValue = *Money::parse(QStringLiteral("50"));

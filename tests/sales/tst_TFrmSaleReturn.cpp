@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 #include <memory>
 
@@ -85,22 +86,25 @@ void TestTFrmSaleReturn::cleanup()
 void TestTFrmSaleReturn::lookup_data()
 {
     QTest::addColumn<QString>("card");
+    QTest::addColumn<bool>("shared");     // another member holds 8001 too
     QTest::addColumn<QString>("message"); // empty: found
-    QTest::newRow("found, blanks trimmed") << " 8001 "
-                                           << "";
-    QTest::newRow("empty") << "  "
-                           << "会员卡卡号不能为空,请输入会员卡号!";
-    QTest::newRow("unknown") << "9999"
-                             << "录入的卡号不正确,请核对录入的卡号是否正确!";
-    QTest::newRow("quote") << "80'01"
-                           << "录入的卡号不正确,请核对录入的卡号是否正确!";
+    QTest::newRow("found, blanks trimmed") << " 8001 " << false << "";
+    QTest::newRow("empty") << "  " << false << "会员卡卡号不能为空,请输入会员卡号!";
+    QTest::newRow("unknown") << "9999" << false << "录入的卡号不正确,请核对录入的卡号是否正确!";
+    QTest::newRow("quote") << "80'01" << false << "录入的卡号不正确,请核对录入的卡号是否正确!";
+    // A card two members hold belongs to neither: no return is booked to
+    // the wrong one.
+    QTest::newRow("held by two members") << "8001" << true << SharedCardMessage;
 }
 
 void TestTFrmSaleReturn::lookup()
 {
     QFETCH(QString, card);
+    QFETCH(bool, shared);
     QFETCH(QString, message);
     makeSale(100, 0);
+    if (shared)
+        t->db.insert("INSERT INTO User_Info (User_Card, User_Name) VALUES ('8001', '同卡会员')");
     lookUp(card);
     if (message.isEmpty()) {
         QVERIFY(t->prompter.messages.isEmpty());
@@ -132,6 +136,8 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
     QFETCH(bool, doubleClick);
     makeSale(0, 100);
     lookUp(QStringLiteral("8001"));
+    QSignalSpy sales(&t->ctx.notices, &ChangeNotices::salesChanged);
+    QSignalSpy members(&t->ctx.notices, &ChangeNotices::memberChanged);
     t->prompter.answers.enqueue(confirmed);
     if (doubleClick)
         DoubleClickRow(grid(), 0);
@@ -142,8 +148,14 @@ void TestTFrmSaleReturn::returnsTheLineChosen()
         QCOMPARE(t->prompter.messages, QStringList{"确实需要退货吗?"});
         QCOMPARE(grid()->rowCount(), 2);
         QCOMPARE(t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE FReturnFlag = 1").toInt(), 0);
+        QCOMPARE(sales.count(), 0);
+        QCOMPARE(members.count(), 0);
         return;
     }
+    // Open windows are told: the sales and the member's account changed.
+    QCOMPARE(sales.count(), 1);
+    QCOMPARE(members.count(), 1);
+    QCOMPARE(members.at(0).at(0).toLongLong(), member);
     QCOMPARE(
         t->prompter.messages,
         (QStringList{"确实需要退货吗?", "退货成功!\n退现金：0.00\n退储值：60.00\n退货后积分：94"

@@ -74,7 +74,7 @@ std::optional<qint64> Pay(TestDatabase &t, TPayType_Frm &dialog, const QString &
 {
     CheckoutRequest request;
     request.memberId = 1;
-    request.shopName = QStringLiteral("总店");
+    request.storeId = 1; // 总店
     request.bill = OpenBill::TotalsOf(t.db, 1);
     request.adminId = 1;
     MemberSalePayment operation(t.ctx, request, QStringLiteral("1001"));
@@ -86,11 +86,11 @@ std::optional<qint64> Pay(TestDatabase &t, TPayType_Frm &dialog, const QString &
 // One open line of 19.9 x 3 (59.70, 3 points) for member 1001.
 void OpenLine(TestDatabase &t)
 {
-    const SaleLineInput in{QStringLiteral("招牌菜"),   QStringLiteral("热菜"),
-                           QStringLiteral("张丽"),     QStringLiteral("总店"),
-                           QStringLiteral("宫保鸡丁"), QStringLiteral("19.9"),
-                           QStringLiteral("19.9"),     QStringLiteral("1"),
-                           QStringLiteral("3"),        QString()};
+    const SaleLineInput in{{1, QStringLiteral("招牌菜")}, {1, QStringLiteral("热菜")},
+                           {1, QStringLiteral("张丽")},   {1, QStringLiteral("总店")},
+                           QStringLiteral("宫保鸡丁"),    QStringLiteral("19.9"),
+                           QStringLiteral("19.9"),        QStringLiteral("1"),
+                           QStringLiteral("3"),           QString()};
     OpenBill::AddLine(t.db, 1, 1, in, SaleLine::Figures(in));
 }
 

@@ -24,6 +24,8 @@ class TestSale3Form : public QObject
 private slots:
     void sellScannedAndPickedItems();
     void scanRefusals();
+    void productKeepsItsOwnRows_data();
+    void productKeepsItsOwnRows();
     void shopListFollowsOperatorShop_data();
     void shopListFollowsOperatorShop();
     void noShopClosesOnCardCheck();
@@ -199,6 +201,59 @@ void TestSale3Form::scanRefusals()
     QCOMPARE(s.grid()->rowCount(), 0);
     QCOMPARE(QApplication::focusWidget(), s.edit("UserCard"));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM S_Order")).toInt(), 0);
+}
+
+void TestSale3Form::productKeepsItsOwnRows_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("nameColumn");
+    QTest::addColumn<QString>("productColumn"); // Pro2's id column of the row
+    QTest::addColumn<QString>("lineColumn");    // S_Order's
+    QTest::addColumn<QString>("twinName");      // the name given to the product's own row
+    QTest::newRow("brand of a name twice") << "SL_Brand"
+                                           << "BrandName"
+                                           << "Pro2BrandID"
+                                           << "BrandID"
+                                           << "招牌菜";
+    QTest::newRow("category of a name twice") << "SL_ProSort"
+                                              << "ProSortName"
+                                              << "Pro2SortID"
+                                              << "ProSortID"
+                                              << "热菜";
+    QTest::newRow("brand stored with blanks") << "SL_Brand"
+                                              << "BrandName"
+                                              << "Pro2BrandID"
+                                              << "BrandID"
+                                              << " 特色菜 ";
+}
+
+void TestSale3Form::productKeepsItsOwnRows()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, nameColumn);
+    QFETCH(QString, productColumn);
+    QFETCH(QString, lineColumn);
+    QFETCH(QString, twinName);
+    auto shop = ScanShop();
+    TestDatabase &t = *shop;
+    // The product's own row, entered after a row of the same name (or
+    // stored with blanks the screen trims away).
+    const qint64 own = t.db.insert(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, nameColumn), {twinName});
+    t.db.exec(QStringLiteral("UPDATE Pro2 SET %1 = ? WHERE Pro2Card = '6901000000011'")
+                  .arg(productColumn),
+              {own});
+    TSale3Form form(t.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Screen s(form);
+    s.swipe(QStringLiteral("1001"));
+    s.type("Edit1", QStringLiteral("6901000000011"));
+    s.click("BtnScanCode");
+    s.click("BtnJoinBuy");
+    QVERIFY(t.prompter.messages.isEmpty());
+    QCOMPARE(s.grid()->rowCount(), 1);
+    QCOMPARE(t.value(QStringLiteral("SELECT %1 FROM S_Order").arg(lineColumn)).toLongLong(), own);
 }
 
 void TestSale3Form::shopListFollowsOperatorShop_data()

@@ -21,6 +21,8 @@ class TestSaleForm : public QObject
     Q_OBJECT
 private slots:
     void sellToMemberEndToEnd();
+    void rowOfASharedNameIsTheOnePicked_data();
+    void rowOfASharedNameIsTheOnePicked();
     void cardPasswordSlot();
     void cardRefusals_data();
     void cardRefusals();
@@ -177,6 +179,82 @@ void TestSaleForm::sellToMemberEndToEnd()
     QCOMPARE(lines.value(4).toInt(), 1);
     QVERIFY(!lines.next());
     QCOMPARE(OpenLines(t, card), 0);
+}
+
+void TestSaleForm::rowOfASharedNameIsTheOnePicked_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("nameColumn");
+    QTest::addColumn<QString>("lineColumn"); // the id column of S_Order and S_SaleDetail
+    QTest::addColumn<QString>("name");       // the demo row given a twin
+    QTest::newRow("shop assistant") << "ComboBox3"
+                                    << "SL_DaoGou"
+                                    << "DaoGouName"
+                                    << "DaoGouID"
+                                    << "张丽";
+    QTest::newRow("shop") << "ComboBox4"
+                          << "SL_Store"
+                          << "StoreName"
+                          << "StoreID"
+                          << "二分店";
+    QTest::newRow("brand") << "ComboBox1"
+                           << "SL_Brand"
+                           << "BrandName"
+                           << "BrandID"
+                           << "招牌菜";
+    QTest::newRow("category") << "ComboBox2"
+                              << "SL_ProSort"
+                              << "ProSortName"
+                              << "ProSortID"
+                              << "热菜";
+}
+
+void TestSaleForm::rowOfASharedNameIsTheOnePicked()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, table);
+    QFETCH(QString, nameColumn);
+    QFETCH(QString, lineColumn);
+    QFETCH(QString, name);
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.loginAs();
+    // A second row of the same name, entered after the first.
+    const qint64 twin = t.db.insert(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, nameColumn), {name});
+
+    TSaleForm form(t.ctx);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Screen s(form);
+    s.swipe(QStringLiteral("1001"));
+    QComboBox *box = s.list(qPrintable(list));
+    const int picked = box->findData(twin);
+    QVERIFY(picked > 0);
+    QCOMPARE(box->itemText(picked), name);
+    QVERIFY(box->findText(name) < picked); // the first row of the name comes first
+    box->setCurrentIndex(picked);
+    s.addItem(QStringLiteral("宫保鸡丁"), QStringLiteral("32"), QStringLiteral("1"),
+              QStringLiteral("1"));
+    QVERIFY(t.prompter.messages.isEmpty());
+    QCOMPARE(t.value(QStringLiteral("SELECT %1 FROM S_Order").arg(lineColumn)).toLongLong(), twin);
+
+    WhenModal<TPayType_Frm> pay([](TPayType_Frm *d) {
+        QTest::keyClicks(d->findChild<QLineEdit *>(QStringLiteral("edt_Cash")),
+                         QStringLiteral("32"));
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("BtnOk")), Qt::LeftButton);
+    });
+    s.click("BitBtn5");
+    QVERIFY(pay.ran());
+    QCOMPARE(t.prompter.last(), QStringLiteral("收款结帐成功，请刷卡，操作下一位客户！"));
+    // The sale (a shop) or its line (the others) is booked to the row picked.
+    const QString booked = lineColumn == QLatin1String("StoreID")
+                               ? QStringLiteral("SELECT StoreID FROM S_Sale ORDER BY SaleID DESC "
+                                                "LIMIT 1")
+                               : QStringLiteral("SELECT %1 FROM S_SaleDetail ORDER BY "
+                                                "SaleDetailID DESC LIMIT 1")
+                                     .arg(lineColumn);
+    QCOMPARE(t.value(booked).toLongLong(), twin);
 }
 
 void TestSaleForm::cardPasswordSlot()

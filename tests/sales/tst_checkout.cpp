@@ -1,5 +1,6 @@
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/FaultInjection.h"
@@ -16,9 +17,13 @@ class TestCheckout : public QObject
 private slots:
     void cardCheck_data();
     void cardCheck();
+    void sharedCardBelongsToNeither_data();
+    void sharedCardBelongsToNeither();
     void openBillLinesAndTotals();
     void splitPayment();
     void pointsPerUnitRoundedInDetail();
+    void billComparedAsValues_data();
+    void billComparedAsValues();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void failingWriteLeavesNothing_data();
@@ -38,10 +43,10 @@ void AddLine(TestDatabase &t, int userId, const QString &name, const QString &pr
              const QString &salePrice, const QString &points, const QString &qty,
              const QString &remark = QString())
 {
-    const SaleLineInput in{QStringLiteral("招牌菜"),
-                           QStringLiteral("热菜"),
-                           QStringLiteral("张丽"),
-                           QStringLiteral("二分店"),
+    const SaleLineInput in{{1, QStringLiteral("招牌菜")},
+                           {1, QStringLiteral("热菜")},
+                           {1, QStringLiteral("张丽")},
+                           {2, QStringLiteral("二分店")},
                            name,
                            price,
                            salePrice,
@@ -59,7 +64,11 @@ CheckoutRequest Request(TestDatabase &t, const QString &card, const QString &cas
 {
     CheckoutRequest r;
     r.memberId = MemberId(t, card);
-    r.shopName = shop;
+    // The shop picked in the list: its id (0: no such shop on file) and name.
+    r.storeId =
+        t.value(QStringLiteral("SELECT MIN(StoreID) FROM SL_Store WHERE StoreName = ?"), {shop})
+            .toLongLong();
+    r.storeName = shop;
     r.bill = OpenBill::TotalsOf(t.db, r.memberId);
     r.cash = Money::parse(cash).value_or(Money());
     r.storedValue = Money::parse(stored).value_or(Money());
@@ -140,6 +149,30 @@ void TestCheckout::cardCheck()
     }
 }
 
+void TestCheckout::sharedCardBelongsToNeither_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("standard screen") << int(SaleScreenKind::Standard);
+    QTest::newRow("scan screen") << int(SaleScreenKind::Scan);
+}
+
+void TestCheckout::sharedCardBelongsToNeither()
+{
+    QFETCH(int, kind);
+    TestDatabase t(TestDatabase::Content::Demo);
+    // A second member entered with the card of 王建国: the card is no
+    // longer his alone, and nothing is sold to either of them.
+    t.db.exec(QStringLiteral("INSERT INTO User_Info (User_Card, User_Name, User_Date) "
+                             "VALUES ('1001', '同卡会员', '2099-01-01')"));
+    const CardCheckResult r =
+        MemberCard::Check(t.db, QStringLiteral("1001"), t.clock.now(), SaleScreenKind(kind));
+    QVERIFY(!r.member);
+    QVERIFY(r.refusal);
+    QCOMPARE(r.refusal->message, SharedCardMessage);
+    QCOMPARE(r.refusal->focus, QStringLiteral("UserCard"));
+    QVERIFY(!r.keepCard);
+}
+
 void TestCheckout::openBillLinesAndTotals()
 {
     TestDatabase t(TestDatabase::Content::Demo);
@@ -151,7 +184,7 @@ void TestCheckout::openBillLinesAndTotals()
 
     const OpenBill::Totals totals = OpenBill::TotalsOf(t.db, a);
     QCOMPARE(totals.lines, 2);
-    QCOMPARE(TotalText(totals.amount), QStringLiteral("144.70"));
+    QCOMPARE(totals.amount.toString(), QStringLiteral("144.70"));
     QCOMPARE(TotalText(totals.points), QStringLiteral("11.00"));
 
     // The grid's select names the lookups, and the line amount is the double.
@@ -188,16 +221,19 @@ void TestCheckout::splitPayment()
 
     const CheckoutRequest request =
         Request(t, QStringLiteral("1001"), QStringLiteral("29.7"), QStringLiteral("30"));
-    QCOMPARE(TotalText(request.bill.amount), QStringLiteral("59.70"));
+    QCOMPARE(request.bill.amount.toString(), QStringLiteral("59.70"));
+    QVERIFY(!Checkout(t.db).Check(request));
     const CheckoutResult r = Checkout(t.db).Run(request);
     QVERIFY(!r.refusal);
-    QVERIFY(r.saleId > 0);
+    QVERIFY(r.id > 0);
+    QCOMPARE(r.memberId, qint64(a));
+    QVERIFY(r.touched == (Touch::Sales | Touch::Member));
 
     QSqlQuery sale =
         t.db.exec(QStringLiteral("SELECT UserID, AdminID, StoreID, PriceAll, JiFenAll, "
                                  "SaleDate, FCashAll, FCardAll, SaleInputDate "
                                  "FROM S_Sale WHERE SaleID = ?"),
-                  {r.saleId});
+                  {r.id});
     QVERIFY(sale.next());
     QCOMPARE(sale.value(0).toInt(), a);
     QCOMPARE(sale.value(1).toInt(), 1);
@@ -222,7 +258,7 @@ void TestCheckout::splitPayment()
         t.db.exec(QStringLiteral(
                       "SELECT UserID, BrandID, ProSortID, DaoGouID, ProName, OrderOther, ProJiFen, "
                       "ProPrice, ProSalePrice, ProShuliang FROM S_SaleDetail WHERE SaleID = ?"),
-                  {r.saleId});
+                  {r.id});
     QVERIFY(detail.next());
     QCOMPARE(detail.value(0).toInt(), a);
     QCOMPARE(detail.value(1).toInt(), 1);
@@ -253,7 +289,7 @@ void TestCheckout::pointsPerUnitRoundedInDetail()
     QVERIFY(!r.refusal);
     QSqlQuery q = t.db.exec(
         QStringLiteral("SELECT ProJiFen FROM S_SaleDetail WHERE SaleID = ? ORDER BY SaleDetailID"),
-        {r.saleId});
+        {r.id});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDouble(), 2.0); // 2.5: half to even
     QVERIFY(q.next());
@@ -262,9 +298,75 @@ void TestCheckout::pointsPerUnitRoundedInDetail()
     QCOMPARE(
         t.value(QStringLiteral("SELECT User_Num FROM User_Info WHERE User_ID = ?"), {a}).toDouble(),
         860 + 8.5);
-    QCOMPARE(t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.saleId})
-                 .toDouble(),
-             30.0);
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.id}).toDouble(),
+        30.0);
+}
+
+void TestCheckout::billComparedAsValues_data()
+{
+    QTest::addColumn<QStringList>("prices");  // one piece each, earning its price in points
+    QTest::addColumn<QString>("shownAmount"); // as the screen showed the bill; empty: as read
+    QTest::addColumn<QString>("shownPoints");
+    QTest::addColumn<QString>("meanwhile"); // at another till, after the bill was shown
+    QTest::addColumn<bool>("changed");
+    const QStringList one{"19.9"};
+    QTest::newRow("as read") << QStringList{"19.9", "19.9", "19.9"} << ""
+                             << ""
+                             << "" << false;
+    QTest::newRow("binary fractions, equal as values") << QStringList{"0.1", "0.2"} << "0.3"
+                                                       << "0.3"
+                                                       << "" << false;
+    QTest::newRow("a line dearer by less than a cent")
+        << one << ""
+        << ""
+        << "UPDATE S_Order SET ProSalePrice2 = ProSalePrice2 + 0.004" << true;
+    QTest::newRow("a line cheaper by less than a cent")
+        << one << ""
+        << ""
+        << "UPDATE S_Order SET ProSalePrice2 = ProSalePrice2 - 0.004" << true;
+    QTest::newRow("points changed after the second decimal")
+        << one << ""
+        << ""
+        << "UPDATE S_Order SET ProJifen2 = ProJifen2 + 0.004" << true;
+}
+
+void TestCheckout::billComparedAsValues()
+{
+    QFETCH(QStringList, prices);
+    QFETCH(QString, shownAmount);
+    QFETCH(QString, shownPoints);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, changed);
+    TestDatabase t(TestDatabase::Content::Demo);
+    const int a = MemberId(t, QStringLiteral("1002"));
+    for (const QString &price : prices)
+        AddLine(t, a, QStringLiteral("拍黄瓜"), price, price, price, QStringLiteral("1"));
+    CheckoutRequest request = Request(t, QStringLiteral("1002"), QString(), QStringLiteral("0"));
+    if (!shownAmount.isEmpty())
+        request.bill.amount = *Money::parse(shownAmount);
+    if (!shownPoints.isEmpty())
+        request.bill.points = shownPoints.toDouble();
+    request.cash = AmountDue(request.bill.amount);
+    if (!meanwhile.isEmpty())
+        t.db.exec(meanwhile);
+    // What the screen shows is the same either way.
+    QCOMPARE(AmountDue(OpenBill::TotalsOf(t.db, a).amount), AmountDue(request.bill.amount));
+    const QStringList before = Snapshot(t);
+
+    const CheckoutResult r = Checkout(t.db).Run(request);
+    QCOMPARE(r.billChanged, changed);
+    if (changed) {
+        QVERIFY(r.refusal);
+        QCOMPARE(r.refusal->message, Checkout::BillChangedMessage());
+        QCOMPARE(Snapshot(t), before);
+        return;
+    }
+    QVERIFY2(!r.refusal, qPrintable(r.refusal ? r.refusal->message : QString()));
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.id}).toDouble(),
+        request.cash.toDouble());
+    QCOMPARE(OpenBill::TotalsOf(t.db, a).lines, 0);
 }
 
 void TestCheckout::refusalsWriteNothing_data()
@@ -287,12 +389,12 @@ void TestCheckout::refusalsWriteNothing_data()
                                   << "0"
                                   << "没有找到店名为[三分店]的店面，请在消费界面重新选择店名！"
                                   << "";
-    QTest::newRow("shop name twice")
-        << "INSERT INTO SL_Store (StoreName) VALUES ('二分店')"
+    QTest::newRow("shop removed meanwhile")
+        << "DELETE FROM SL_Store WHERE StoreName = '二分店'"
         << "二分店"
         << "100"
         << "0"
-        << "店名[二分店]对应多个店面，无法确定结帐的店面，请与管理员联系。"
+        << "没有找到店名为[二分店]的店面，请在消费界面重新选择店名！"
         << "";
     QTest::newRow("both zero") << none << "二分店"
                                << "0"
@@ -365,12 +467,19 @@ void TestCheckout::refusalsWriteNothing()
         t.db.exec(setup);
     const QStringList before = Snapshot(t);
 
+    // The check alone finds the same refusal and writes nothing either.
+    const std::optional<Refusal> checked = Checkout(t.db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
+    QCOMPARE(Snapshot(t), before);
+
     const CheckoutResult r = Checkout(t.db).Run(request);
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
     QCOMPARE(r.billChanged, message == Checkout::BillChangedMessage());
-    QCOMPARE(r.saleId, 0);
+    QCOMPARE(r.id, 0);
     QCOMPARE(Snapshot(t), before);
 }
 

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/TextRules.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestRunner.h"
@@ -51,10 +52,10 @@ void TestCheckoutTiming::twentyLineCheckout()
                 .toInt();
         QVERIFY(userId > 0);
         for (int i = 0; i < 20; ++i) {
-            const SaleLineInput in{QStringLiteral("饮品"),
-                                   QStringLiteral("酒水"),
-                                   QStringLiteral("王强"),
-                                   QStringLiteral("总店"),
+            const SaleLineInput in{{2, QStringLiteral("饮品")},
+                                   {3, QStringLiteral("酒水")},
+                                   {2, QStringLiteral("王强")},
+                                   {1, QStringLiteral("总店")},
                                    QStringLiteral("商品%1").arg(i + 1),
                                    QStringLiteral("19.9"),
                                    QStringLiteral("17.91"),
@@ -67,9 +68,9 @@ void TestCheckoutTiming::twentyLineCheckout()
         QCOMPARE(totals.lines, 20);
         CheckoutRequest request;
         request.memberId = userId;
-        request.shopName = QStringLiteral("总店");
+        request.storeId = 1; // 总店
         request.bill = totals;
-        request.cash = *Money::parse(TotalText(totals.amount));
+        request.cash = AmountDue(totals.amount);
         request.adminId = 1;
         request.now = m_now;
 
@@ -79,7 +80,7 @@ void TestCheckoutTiming::twentyLineCheckout()
         const qint64 elapsed = timer.nsecsElapsed();
         QVERIFY(!r.refusal);
         QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM S_SaleDetail WHERE SaleID = ?"),
-                             {r.saleId})
+                             {r.id})
                      .toInt(),
                  20);
         times << elapsed;

@@ -44,15 +44,15 @@ PaymentAmounts Amounts(const QString &cash, const QString &card, const QString &
 CheckoutRequest MemberBill(TestDatabase &t)
 {
     t.db.exec(QStringLiteral("UPDATE User_Info SET User_ChuZhi = 500 WHERE User_ID = 1"));
-    const SaleLineInput in{QStringLiteral("招牌菜"),   QStringLiteral("热菜"),
-                           QStringLiteral("张丽"),     QStringLiteral("总店"),
-                           QStringLiteral("宫保鸡丁"), QStringLiteral("19.9"),
-                           QStringLiteral("19.9"),     QStringLiteral("1"),
-                           QStringLiteral("3"),        QString()};
+    const SaleLineInput in{{1, QStringLiteral("招牌菜")}, {1, QStringLiteral("热菜")},
+                           {1, QStringLiteral("张丽")},   {1, QStringLiteral("总店")},
+                           QStringLiteral("宫保鸡丁"),    QStringLiteral("19.9"),
+                           QStringLiteral("19.9"),        QStringLiteral("1"),
+                           QStringLiteral("3"),           QString()};
     OpenBill::AddLine(t.db, 1, 1, in, SaleLine::Figures(in));
     CheckoutRequest request;
     request.memberId = 1;
-    request.shopName = QStringLiteral("总店");
+    request.storeId = 1; // 总店
     request.bill = OpenBill::TotalsOf(t.db, 1);
     request.adminId = 1;
     return request;
@@ -251,7 +251,7 @@ void TestDirectPrinter::retailCheckouts()
     QCOMPARE(job.receipts.size(), 1);
     const ReceiptPage page =
         ExpectedPage(t, third ? ReceiptKind::ThirdModel : ReceiptKind::MemberSale, outcome.id,
-                     PaidReceiptFigures(card, TotalText(r.shown.amount), amounts));
+                     PaidReceiptFigures(card, r.shown.amount.toString(), amounts));
     QCOMPARE(job.receipts.first(), ExpectedPrintedLines(page, true));
     QVERIFY(job.receipts.first().contains(QStringLiteral("总价格") + QString(17, QLatin1Char(' ')) +
                                           QStringLiteral("RMB 48.00")));

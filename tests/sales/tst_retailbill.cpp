@@ -1,5 +1,6 @@
 #include "data/TextRules.h"
 #include "products/HostDatabase.h"
+#include "sales/PointsRule.h"
 #include "sales/RetailBill.h"
 #include "sales/RetailFixture.h"
 #include "support/TestRunner.h"
@@ -169,11 +170,12 @@ void TestRetailBill::points()
     QFETCH(QString, discountPrice);
     QFETCH(int, setting);
     QFETCH(QString, points);
-    const std::optional<QString> text = RetailBill::CalcPointsText(discountPrice, setting);
+    const std::optional<QString> text = PointsRule::RetailUnitPointsText(discountPrice, setting);
     QCOMPARE(text.has_value(), !points.isEmpty());
     if (text) {
         QCOMPARE(*text, points);
-        QCOMPARE(NumberText(RetailBill::CalcPoints(discountPrice.toDouble(), setting)), points);
+        QCOMPARE(NumberText(PointsRule::RetailUnitPoints(discountPrice.toDouble(), setting)),
+                 points);
     }
 }
 
@@ -348,7 +350,7 @@ void TestRetailBill::inventoryProduct()
     QCOMPARE(p.id, s.shirt);
     QCOMPARE(p.barcode, QStringLiteral("690001"));
     QCOMPARE(p.name, QStringLiteral("衬衫"));
-    QCOMPARE(p.price, 128.5);
+    QCOMPARE(p.price, Money::fromDouble(128.5));
     QCOMPARE(p.priceText, QStringLiteral("128.5"));
     QCOMPARE(p.sort, QStringLiteral("上衣"));
     QCOMPARE(p.brand, QStringLiteral("百纳"));
@@ -452,7 +454,7 @@ void TestRetailBill::addAndRemoveLine()
     // A line of another bill is none of this bill's.
     QVERIFY(AddLine(bill, Line(s, "other", "690003", "40", "5")) > 0);
     const RetailTotals before = RetailBill::TotalsOf(t.db, Bill);
-    QCOMPARE(before.amount, 128.5);
+    QCOMPARE(before.amount, Money::fromDouble(128.5));
     QCOMPARE(before.pieces, qint64(1));
     QCOMPARE(before.points, 12.8);
     QCOMPARE(before.lines, 1);
@@ -461,7 +463,7 @@ void TestRetailBill::addAndRemoveLine()
     const qint64 id = AddLine(bill, Line(s, Bill, "690003", "12.5", "3"));
     QVERIFY(id > 0);
     const RetailTotals added = RetailBill::TotalsOf(t.db, Bill);
-    QCOMPARE(added.amount - before.amount, 37.5);
+    QCOMPARE(added.amount - before.amount, Money::fromDouble(37.5));
     QCOMPARE(added.pieces - before.pieces, qint64(3));
     QCOMPARE(added.points, before.points); // 12.5 gives 1.2 points: below 10
     QCOMPARE(added.lines, 2);
@@ -552,10 +554,10 @@ void TestRetailBill::lineKeepsTheShopsDecimals()
     QCOMPARE(q.value(3).toDouble(), double(count));
     q.finish();
     const RetailTotals totals = RetailBill::TotalsOf(t.db, Bill);
-    QCOMPARE(totals.amount, stored * count);
+    QCOMPARE(totals.amount, Money::fromDouble(stored * count));
     QCOMPARE(totals.points, points * count);
     QVERIFY(!bill.RemoveLine(Bill, id));
-    QCOMPARE(RetailBill::TotalsOf(t.db, Bill).amount, 0.0);
+    QCOMPARE(RetailBill::TotalsOf(t.db, Bill).amount, Money());
 }
 
 void TestRetailBill::hostLine()

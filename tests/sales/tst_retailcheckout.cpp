@@ -171,7 +171,7 @@ void TestRetailCheckout::sale()
     QFETCH(double, balance);
     const RetailMode m = ModeOf(mode);
     const RetailCheckoutRequest request = MakeBill(m, walkIn, cash, card);
-    QCOMPARE(request.shown.amount, 88.0);
+    QCOMPARE(request.shown.amount, Money::fromDouble(88.0));
     QCOMPARE(request.shown.points, 88.0);
     const QList<double> huoBefore = Stock(*t, "Pro_Huo", "Pro_All", "Pro_HuoID", shop.huo);
     const QStringList inventoryBefore =
@@ -179,14 +179,14 @@ void TestRetailCheckout::sale()
 
     const RetailCheckoutResult r = RetailCheckout(t->db).Run(request);
     QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
-    QVERIFY(r.saleId > 0);
+    QVERIFY(r.id > 0);
     const qint64 customer = walkIn ? 0 : shop.member;
     QCOMPARE(r.customerId, customer);
 
     QSqlQuery sale = t->db.exec("SELECT UserID, AdminID, StoreID, PriceAll, JiFenAll, NumAll, "
                                 "SaleDate, SaleInputDate, FBillNo, FCashAll, FCardAll "
                                 "FROM S_Sale WHERE SaleID = ?",
-                                {r.saleId});
+                                {r.id});
     QVERIFY(sale.next());
     QCOMPARE(sale.value(0).toLongLong(), customer);
     QCOMPARE(sale.value(1).toInt(), 1);
@@ -206,7 +206,7 @@ void TestRetailCheckout::sale()
     QSqlQuery detail = t->db.exec("SELECT UserID, ProName, ProPrice, ProSalePrice, ProShuliang, "
                                   "ProJiFen, FTiaoID, OrderOther, DaoGouID, ProSortID, BrandID "
                                   "FROM S_SaleDetail WHERE SaleID = ? ORDER BY SaleDetailID",
-                                  {r.saleId});
+                                  {r.id});
     const bool inventory = m == RetailMode::Inventory;
     QVERIFY(detail.next());
     QCOMPARE(detail.value(0).toLongLong(), customer);
@@ -293,7 +293,7 @@ void TestRetailCheckout::walkInCustomer()
     const RetailCheckoutResult r = RetailCheckout(t->db).Run(request);
     QVERIFY(!r.refusal);
     QCOMPARE(r.customerId, booked ? holder : qint64(0));
-    QCOMPARE(t->value("SELECT UserID FROM S_Sale WHERE SaleID = ?", {r.saleId}).toLongLong(),
+    QCOMPARE(t->value("SELECT UserID FROM S_Sale WHERE SaleID = ?", {r.id}).toLongLong(),
              r.customerId);
     // A walk-in sale credits no member.
     QCOMPARE(Num(*t, "SELECT COALESCE(SUM(User_Num), 0) FROM User_Info"), 100.0 + 5 * holders);
@@ -417,12 +417,20 @@ void TestRetailCheckout::refusalsWriteNothing()
         request.shown = RetailTotals(); // the screen showed the empty bill
     const QStringList before = Take(*t);
 
+    // The check alone finds the same refusal and writes nothing either.
+    const std::optional<Refusal> checked = RetailCheckout(t->db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
+    QCOMPARE(Take(*t), before);
+
     const RetailCheckoutResult r = RetailCheckout(t->db).Run(request);
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
     QCOMPARE(r.closeDialog, closeDialog);
-    QCOMPARE(r.saleId, 0);
+    QCOMPARE(r.id, 0);
+    QVERIFY(!r.written());
     QCOMPARE(Take(*t), before);
 }
 
@@ -539,7 +547,7 @@ void TestRetailCheckout::saleAndReturnComeBack()
     QVERIFY(!sale.refusal);
     QVERIFY(stock() != before);
     QSqlQuery lines =
-        t->db.exec("SELECT SaleDetailID FROM S_SaleDetail WHERE SaleID = ?", {sale.saleId});
+        t->db.exec("SELECT SaleDetailID FROM S_SaleDetail WHERE SaleID = ?", {sale.id});
     QList<qint64> ids;
     while (lines.next())
         ids << lines.value(0).toLongLong();
@@ -547,7 +555,7 @@ void TestRetailCheckout::saleAndReturnComeBack()
     QCOMPARE(ids.size(), 2);
     for (const qint64 id : ids) {
         const SaleReturn::Result r =
-            SaleReturn::Run(t->db, {shop.member, id, std::nullopt, 1, QDateTime(), std::nullopt});
+            SaleReturn(t->db).Run({shop.member, id, std::nullopt, 1, QDateTime(), std::nullopt});
         QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
     }
 
@@ -562,9 +570,9 @@ void TestRetailCheckout::saleAndReturnComeBack()
         QCOMPARE(Minus(after[row], before[row]), returned[row]);
     // The member has the stored value, points and spending of before.
     QCOMPARE(member(), memberBefore);
-    QCOMPARE(Num(*t, "SELECT PriceAll FROM S_Sale WHERE SaleID = ?", {sale.saleId}), 0.0);
-    QCOMPARE(Num(*t, "SELECT JiFenAll FROM S_Sale WHERE SaleID = ?", {sale.saleId}), 0.0);
-    QCOMPARE(Num(*t, "SELECT FCardAll FROM S_Sale WHERE SaleID = ?", {sale.saleId}), 0.0);
+    QCOMPARE(Num(*t, "SELECT PriceAll FROM S_Sale WHERE SaleID = ?", {sale.id}), 0.0);
+    QCOMPARE(Num(*t, "SELECT JiFenAll FROM S_Sale WHERE SaleID = ?", {sale.id}), 0.0);
+    QCOMPARE(Num(*t, "SELECT FCardAll FROM S_Sale WHERE SaleID = ?", {sale.id}), 0.0);
 }
 
 void TestRetailCheckout::autoPrintSwitch_data()

@@ -1,4 +1,5 @@
 #include "data/TextRules.h"
+#include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 #include "support/TestRunner.h"
 
@@ -16,7 +17,7 @@ private slots:
     void pointsPerUnit();
     void validate_data();
     void validate();
-    void figuresInDoublePrecision();
+    void figuresExact();
     void priceKeys_data();
     void priceKeys();
 };
@@ -89,7 +90,8 @@ void TestSaleLine::pointsPerUnit()
     QFETCH(QString, salePrice);
     QFETCH(int, jifenSeting);
     QFETCH(QString, expected);
-    QCOMPARE(SaleLine::PointsPerUnitText(salePrice, jifenSeting).value_or(QString()), expected);
+    QCOMPARE(PointsRule::MemberSaleUnitPointsText(salePrice, jifenSeting).value_or(QString()),
+             expected);
 }
 
 void TestSaleLine::validate_data()
@@ -221,15 +223,16 @@ void TestSaleLine::validate()
     QFETCH(QString, message);
     QFETCH(QString, focus);
 
-    SaleLineInput in{QStringLiteral("招牌菜"),   QStringLiteral("热菜"),
-                     QStringLiteral("张丽"),     QStringLiteral("总店"),
-                     QStringLiteral("宫保鸡丁"), QStringLiteral("100"),
-                     QStringLiteral("85"),       QStringLiteral("8"),
-                     QStringLiteral("2"),        QString()};
-    QHash<QString, QString *> fields{
-        {"brand", &in.brand},         {"category", &in.category}, {"daogou", &in.daogou},
-        {"store", &in.store},         {"name", &in.name},         {"price", &in.price},
-        {"salePrice", &in.salePrice}, {"points", &in.points},     {"quantity", &in.quantity}};
+    SaleLineInput in{{1, QStringLiteral("招牌菜")}, {1, QStringLiteral("热菜")},
+                     {1, QStringLiteral("张丽")},   {1, QStringLiteral("总店")},
+                     QStringLiteral("宫保鸡丁"),    QStringLiteral("100"),
+                     QStringLiteral("85"),          QStringLiteral("8"),
+                     QStringLiteral("2"),           QString()};
+    QHash<QString, QString *> fields{{"brand", &in.brand.name},    {"category", &in.category.name},
+                                     {"daogou", &in.daogou.name},  {"store", &in.store.name},
+                                     {"name", &in.name},           {"price", &in.price},
+                                     {"salePrice", &in.salePrice}, {"points", &in.points},
+                                     {"quantity", &in.quantity}};
     if (!field.isEmpty())
         *fields.value(field) = value;
 
@@ -241,22 +244,26 @@ void TestSaleLine::validate()
     }
 }
 
-void TestSaleLine::figuresInDoublePrecision()
+void TestSaleLine::figuresExact()
 {
-    const SaleLineInput in{QStringLiteral("b"),    QStringLiteral("c"),
-                           QStringLiteral("d"),    QStringLiteral("s"),
-                           QStringLiteral("n"),    QStringLiteral("19.9"),
-                           QStringLiteral("19.9"), QStringLiteral("2.5"),
-                           QStringLiteral("3"),    QString()};
+    const SaleLineInput in{{1, QStringLiteral("b")}, {1, QStringLiteral("c")},
+                           {1, QStringLiteral("d")}, {1, QStringLiteral("s")},
+                           QStringLiteral("n"),      QStringLiteral("19.9"),
+                           QStringLiteral("19.9"),   QStringLiteral("2.5"),
+                           QStringLiteral("3"),      QString()};
     const SaleLineFigures f = SaleLine::Figures(in);
     QCOMPARE(f.quantity, 3);
-    // Single precision would store 59.7000007629...; the line keeps the double.
-    QCOMPARE(f.amount, 19.9 * 3);
-    QVERIFY(qAbs(f.amount - 59.7) < 1e-12);
-    QVERIFY(f.amount != double(float(19.9f) * 3.0f));
+    // Single precision would store 59.7000007629...; the line keeps the
+    // amount exactly.
+    QCOMPARE(f.amount.toDouble(), 19.9 * 3);
+    QCOMPARE(f.amount, *Money::parse(QStringLiteral("59.7")));
+    QVERIFY(qAbs(f.amount.toDouble() - 59.7) < 1e-12);
+    QVERIFY(f.amount.toDouble() != double(float(19.9f) * 3.0f));
+    QCOMPARE(f.price, *Money::parse(QStringLiteral("19.9")));
+    QCOMPARE(f.salePrice, *Money::parse(QStringLiteral("19.9")));
     QCOMPARE(f.linePoints, 7.5);
-    QCOMPARE(NumberText(f.amount), QStringLiteral("59.7"));
-    QCOMPARE(TotalText(f.amount), QStringLiteral("59.70"));
+    QCOMPARE(NumberText(f.amount.toDouble()), QStringLiteral("59.7"));
+    QCOMPARE(f.amount.toString(), QStringLiteral("59.70"));
 }
 
 void TestSaleLine::priceKeys_data()

@@ -131,22 +131,27 @@ void TestSaleReturn::returns()
     TestDatabase t;
     const Fixture f = MakeSale(t, cash, card);
 
-    const auto prepared = SaleReturn::Prepare(t.db, f.member, f.line);
+    const auto prepared = SaleReturn(t.db).Prepare(f.member, f.line);
     QVERIFY(std::holds_alternative<SaleReturn::Plan>(prepared));
     const SaleReturn::Plan plan = std::get<SaleReturn::Plan>(prepared);
     QCOMPARE(plan.amount, *Money::parse("60"));
     QCOMPARE(plan.points, 6.0);
     QCOMPARE(plan.payment == SaleReturn::Payment::Mixed, !splitCash.isEmpty());
 
-    const SaleReturn::Result r = SaleReturn::Run(
-        t.db, {f.member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime(), std::nullopt});
+    const SaleReturn::Request request{f.member, f.line,      SplitOf(splitCash, splitCard),
+                                      1,        QDateTime(), std::nullopt};
+    QVERIFY(!SaleReturn(t.db).Check(request));
+    const SaleReturn::Result r = SaleReturn(t.db).Run(request);
     QVERIFY2(!r.refusal, r.refusal ? qPrintable(r.refusal->message) : "");
+    // The outcome names the member and what the return touched.
+    QCOMPARE(r.memberId, f.member);
+    QVERIFY(r.touched == (Touch::Sales | Touch::Member));
     // The sold line is marked; a negative copy joins the same sale.
     QCOMPARE(Num(t, "SELECT FReturnFlag FROM S_SaleDetail WHERE SaleDetailID = ?", {f.line}), 1.0);
     QSqlQuery neg = t.db.exec("SELECT SaleID, UserID, ProName, ProPrice, ProSalePrice, ProJiFen, "
                               "ProShuliang, FReturnFlag, OrderOther FROM S_SaleDetail "
                               "WHERE SaleDetailID = ?",
-                              {r.returnLineId});
+                              {r.id});
     QVERIFY(neg.next());
     QCOMPARE(neg.value(0).toLongLong(), f.sale);
     QCOMPARE(neg.value(1).toLongLong(), f.member);
@@ -230,10 +235,16 @@ void TestSaleReturn::refusalsWriteNothing()
     const Fixture f = MakeSale(t, cash, card, priceAll);
     const qint64 member = otherMember ? f.member + 1 : f.member;
     const QStringList before = FaultInjection::Snapshot(t.db, ReturnSnapshot);
-    const SaleReturn::Result r = SaleReturn::Run(
-        t.db, {member, f.line, SplitOf(splitCash, splitCard), 1, QDateTime(), std::nullopt});
+    const SaleReturn::Request request{member, f.line,      SplitOf(splitCash, splitCard),
+                                      1,      QDateTime(), std::nullopt};
+    // The check alone finds the same refusal.
+    const std::optional<Refusal> checked = SaleReturn(t.db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    const SaleReturn::Result r = SaleReturn(t.db).Run(request);
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
+    QVERIFY(r.touched == Touches());
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), before);
 }
 
@@ -244,11 +255,12 @@ void TestSaleReturn::lineReturnedOnlyOnce()
     // A second window on another connection returns the same line first.
     Database other(QStringLiteral("second-window"));
     other.open(t.target());
-    QVERIFY(!SaleReturn::Run(other, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
+    QVERIFY(!SaleReturn(other)
+                 .Run({f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
                  .refusal);
     const QStringList after = FaultInjection::Snapshot(t.db, ReturnSnapshot);
     const SaleReturn::Result again =
-        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt});
+        SaleReturn(t.db).Run({f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt});
     QVERIFY(again.refusal);
     QCOMPARE(again.refusal->message, QStringLiteral("该商品已经退货!"));
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), after);
@@ -280,7 +292,7 @@ void TestSaleReturn::listsFollowTheReturn()
     QCOMPARE(ColumnOf(t, SaleReturn::ReturnedLinesExport(), 7), QStringList());
 
     const SaleReturn::Result r =
-        SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt});
+        SaleReturn(t.db).Run({f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt});
     QVERIFY(!r.refusal);
     // The returned line and its negative copy leave the list; the export of
     // returns holds both (quantities 2 and -2).
@@ -330,7 +342,8 @@ void TestSaleReturn::inventoryTakesTheGoodsBack()
                          "WHERE Pro_HuoID = ?";
     const QList<QList<double>> before = {read(tiaoSql, tiao), read(kuanSql, kuan),
                                          read(huoSql, huo)};
-    QVERIFY(!SaleReturn::Run(t.db, {f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
+    QVERIFY(!SaleReturn(t.db)
+                 .Run({f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt})
                  .refusal);
     const QList<QList<double>> after = {read(tiaoSql, tiao), read(kuanSql, kuan),
                                         read(huoSql, huo)};
@@ -368,11 +381,11 @@ void TestSaleReturn::failingWriteLeavesNothing()
     const SaleReturn::Request request{f.member, f.line,      SplitOf("20", "40"),
                                       1,        QDateTime(), std::nullopt};
     FaultInjection::ExpectNothingWritten(t.db, trigger, ReturnSnapshot,
-                                         [&] { SaleReturn::Run(t.db, request); });
+                                         [&] { SaleReturn(t.db).Run(request); });
     if (QTest::currentTestFailed())
         return;
     // The line is still returnable, and is returned once the fault is gone.
-    QVERIFY(!SaleReturn::Run(t.db, request).refusal);
+    QVERIFY(!SaleReturn(t.db).Run(request).refusal);
 }
 
 void TestSaleReturn::pointsBelowZeroOnlyAsAgreed_data()
@@ -398,14 +411,14 @@ void TestSaleReturn::pointsBelowZeroOnlyAsAgreed()
     TestDatabase t;
     const Fixture f = MakeSale(t, 100, 0);
     t.db.exec("UPDATE User_Info SET User_Num = ? WHERE User_ID = ?", {stored, f.member});
-    const auto prepared = SaleReturn::Prepare(t.db, f.member, f.line);
+    const auto prepared = SaleReturn(t.db).Prepare(f.member, f.line);
     QCOMPARE(std::get<SaleReturn::Plan>(prepared).pointsAfter(), stored - 6);
 
     SaleReturn::Request request{f.member, f.line, std::nullopt, 1, QDateTime(), std::nullopt};
     if (agreed.isValid())
         request.pointsConfirmed = agreed.toDouble();
     const QStringList before = FaultInjection::Snapshot(t.db, ReturnSnapshot);
-    const SaleReturn::Result r = SaleReturn::Run(t.db, request);
+    const SaleReturn::Result r = SaleReturn(t.db).Run(request);
     QVERIFY(!r.refusal);
     if (toAsk.isValid()) {
         // Nothing written; the figure the return would leave is named.

@@ -1,5 +1,6 @@
 #include "data/Database.h"
 #include "data/TextRules.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
 #include "support/TestDatabase.h"
@@ -34,10 +35,10 @@ int RunTill(const DatabaseTarget &target, const QString &card, const QString &na
     for (int i = 0; i < SalesPerTill; ++i) {
         try {
             const QString price = QString::number(1 + i % 7);
-            const SaleLineInput in{QStringLiteral("招牌菜"),
-                                   QStringLiteral("热菜"),
-                                   QStringLiteral("张丽"),
-                                   QStringLiteral("二分店"),
+            const SaleLineInput in{{1, QStringLiteral("招牌菜")},
+                                   {1, QStringLiteral("热菜")},
+                                   {1, QStringLiteral("张丽")},
+                                   {2, QStringLiteral("二分店")},
                                    name,
                                    price,
                                    price,
@@ -51,9 +52,9 @@ int RunTill(const DatabaseTarget &target, const QString &card, const QString &na
                     break; // the other till paid this line with its own bill
                 CheckoutRequest request;
                 request.memberId = member;
-                request.shopName = QStringLiteral("二分店");
+                request.storeId = 2; // 二分店
                 request.bill = totals;
-                request.cash = *Money::parse(TotalText(totals.amount));
+                request.cash = AmountDue(totals.amount);
                 request.adminId = 1;
                 request.now = QDateTime::currentDateTime();
                 const CheckoutResult r = Checkout(db).Run(request);
