@@ -76,7 +76,6 @@ private:
     AppContext &m_ctx;
     GridPanel *m_records;
     std::optional<Member> m_member; // the member shown, as looked up
-    QString m_lastCard;             // the card number last looked up
     QString m_cardPwd;              // the last password the prompt handed back
     TFrmCardPwd *m_pwdPrompt = nullptr;
     bool m_placed = false; // centred on the screen once

@@ -45,7 +45,8 @@ private:
     }
     void add(const QString &code, const QString &name, bool shown = true)
     {
-        QVERIFY(!ServiceItems::Add(t->db, {code, name, {}, shown}));
+        QVERIFY(
+            !ServiceItemEdit(t->db).Run(NewServiceItemRequest{{code, name, {}, shown}}).refusal);
     }
     int items() { return t->value(QStringLiteral("SELECT COUNT(*) FROM TblServiceInfo")).toInt(); }
 

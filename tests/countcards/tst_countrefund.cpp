@@ -409,23 +409,30 @@ void TestCountRefund::findMember_data()
 {
     QTest::addColumn<bool>("byName");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("card"); // of the member found; empty: none
+    QTest::addColumn<QString>("card");    // of the member found; empty: none
+    QTest::addColumn<QString>("message"); // what the window says of none
+    const QString none = QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!");
+    const QString empty = QStringLiteral("请先指定会员信息!");
     QTest::newRow("card") << false << "2001"
-                          << "2001";
+                          << "2001" << QString();
     QTest::newRow("card with blanks") << false << " 2002 "
-                                      << "2002";
+                                      << "2002" << QString();
     QTest::newRow("part of a card") << false << "200"
-                                    << "";
+                                    << "" << none;
     QTest::newRow("name part") << true << "小雨"
-                               << "2001";
+                               << "2001" << QString();
     QTest::newRow("two of one name: the first") << true << "周"
-                                                << "2002";
+                                                << "2002" << QString();
     QTest::newRow("quote") << true << "林'"
-                           << "";
+                           << "" << none;
     QTest::newRow("wildcards") << true << "%"
-                               << "";
+                               << "" << none;
     QTest::newRow("card quote") << false << "2001' OR '1'='1"
-                                << "";
+                                << "" << none;
+    QTest::newRow("no card typed") << false << "  "
+                                   << "" << empty;
+    QTest::newRow("no name typed") << true << ""
+                                   << "" << empty;
 }
 
 void TestCountRefund::findMember()
@@ -433,10 +440,14 @@ void TestCountRefund::findMember()
     QFETCH(bool, byName);
     QFETCH(QString, text);
     QFETCH(QString, card);
+    QFETCH(QString, message);
     Shop s;
-    const std::optional<Member> m = CountRefund::FindMember(
+    const FoundMember found = CountRefund::FindMember(
         s.t.db, byName ? RefundMemberKey::Name : RefundMemberKey::Card, text);
-    QCOMPARE(m ? m->card : QString(), card);
+    QCOMPARE(found.member ? found.member->card : QString(), card);
+    QCOMPARE(found.refusal ? found.refusal->message : QString(), message);
+    if (found.refusal)
+        QCOMPARE(found.refusal->focus, QStringLiteral("edtUserInfo"));
 }
 
 void TestCountRefund::records()
