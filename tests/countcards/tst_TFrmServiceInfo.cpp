@@ -179,6 +179,7 @@ void TestServiceInfoForm::hostileTextStoredAsTyped()
 void TestServiceInfoForm::modifyByDoubleClick()
 {
     open();
+    QSignalSpy changed(&t->ctx.notices, &ChangeNotices::countCardsChanged);
     bool ran = false;
     WhenModal<TFrmModiServiceInfo> edit([&](TFrmModiServiceInfo *d) {
         ran = true;
@@ -199,6 +200,9 @@ void TestServiceInfoForm::modifyByDoubleClick()
     QCOMPARE(item->memo, QStringLiteral("新的"));
     QCOMPARE(item->showed, 1);
     QCOMPARE(GridColumn(grid(), QStringLiteral("名称")), (QStringList{"洗车", "精致打蜡"}));
+    // The other windows are told once that the service items changed.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toLongLong(), qint64(0));
 }
 
 void TestServiceInfoForm::modifyKeepsOddFlagBox()

@@ -367,6 +367,11 @@ void TestCountTopUp::firstTopUpWritesEveryColumn()
     QVERIFY(result.newBalance);
     QCOMPARE(result.uses.before, qint64(0));
     QCOMPARE(result.uses.after, qint64(10));
+    // What the notices announce: this member's row (its spending) and its
+    // count-card uses.
+    QCOMPARE(result.id, result.historyId);
+    QCOMPARE(result.memberId, ids.wang);
+    QCOMPARE(result.touched, Touch::Member | Touch::CountCards);
 
     QSqlQuery b = t->db.exec(
         QStringLiteral("SELECT FID, FUserID, FServiceID, FCount, FAdminID, FDaoGouID, FStoreID, "
@@ -514,13 +519,19 @@ void TestCountTopUp::refusalsWriteNothing()
                                                           : 0;
 
     const QStringList before = FaultInjection::Snapshot(t->db, Snapshot());
-    const CountTopUpResult r =
-        CountTopUp(t->db).Run(Request(memberId, Entry(ids, itemId, count, "-30", points)));
+    const CountTopUpRequest request = Request(memberId, Entry(ids, itemId, count, "-30", points));
+    const CountTopUpResult r = CountTopUp(t->db).Run(request);
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
     QCOMPARE(r.historyId, qint64(0));
+    QCOMPARE(r.touched, Touches());
     QCOMPARE(FaultInjection::Snapshot(t->db, Snapshot()), before);
+    // Check says the same before any transaction.
+    const std::optional<Refusal> checked = CountTopUp(t->db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
 }
 
 void TestCountTopUp::failingWriteLeavesNothing_data()
