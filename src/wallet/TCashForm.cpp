@@ -307,7 +307,7 @@ void TCashForm::BtnOkClick()
         shownPoints = m_member->points;
     const EntryCheck check = Redemption::CheckConfirmation(TypedTexts(), shownPoints);
     if (check.refusal) {
-        Refuse(*check.refusal);
+        showRefusal(*check.refusal);
         return;
     }
     RedemptionRequest request;
@@ -323,7 +323,7 @@ void TCashForm::BtnOkClick()
         // The member may have changed at another window: show what is stored.
         ReloadMember();
         if (result.refusal)
-            Refuse(*result.refusal);
+            showRefusal(*result.refusal);
         return;
     }
 
@@ -345,7 +345,7 @@ void TCashForm::BtnOkClick()
     LoadCashGrid(request.memberId);
 }
 
-void TCashForm::Refuse(const Refusal &refusal)
+void TCashForm::showRefusal(const Refusal &refusal)
 {
     ShowRefusal(m_ctx.prompter, this, refusal);
     // Sent to the cash box, the operator finds it filled in. After a message

@@ -64,7 +64,7 @@ private:
     void ShowLoadedMember(const Member &member);
     RedemptionTexts TypedTexts() const;
     // Shows a refusal of the confirmation and moves the focus.
-    void Refuse(const Refusal &refusal);
+    void showRefusal(const Refusal &refusal);
     // A member changed (here or at another window): the one shown, and the
     // list, are read again.
     void MemberChanged(qint64 memberId);
