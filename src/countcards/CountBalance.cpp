@@ -28,8 +28,8 @@ qint64 CountUses::Open(MemberAccount &account, const NewCountBalance &b)
         QStringLiteral("INSERT INTO TblAddCardCount (FUserID, FServiceID, FCount, FAdminID, "
                        "FDaoGouID, FStoreID, FPayMoney, FScore, FBeforeCount, FEnabledCount, "
                        "FDate, FMemo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
-        {account.m_id, b.itemId, b.count, b.adminId, b.daogouId, b.storeId, b.payMoney, b.points,
-         b.count, b.date, b.memo});
+        {account.m_id, b.itemId, b.count, b.adminId, b.daogouId, b.storeId, b.payMoney.toVariant(),
+         b.points, b.count, b.date, b.memo});
     account.recordUses(b.itemId, {0, b.count});
     tx.commit();
     return id;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Money.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -29,10 +31,10 @@ template <typename T> struct AccountChange;
 struct NewCountBalance {
     qint64 itemId = 0;
     qint64 count = 0; // uses bought, all of them left
-    int adminId = 0;
-    int daogouId = 0;
-    int storeId = 0;
-    QVariant payMoney;
+    qint64 adminId = 0;
+    qint64 daogouId = 0;
+    qint64 storeId = 0;
+    Money payMoney;
     qint64 points = 0;
     QString date;
     QString memo;

@@ -5,17 +5,11 @@
 #include "data/Lookups.h"
 #include "data/SqlDialect.h"
 #include "data/TextRules.h"
+#include "members/Member.h"
 #include "members/MemberAccount.h"
 
 namespace
 {
-
-CountConsumptionResult Refused(const QString &message, const QString &focus)
-{
-    CountConsumptionResult r;
-    r.refusal = Refusal{message, focus};
-    return r;
-}
 
 const QString CodeBox = QStringLiteral("edtServiceCard");
 const QString CountBox = QStringLiteral("edtSaleCount");
@@ -72,6 +66,18 @@ QString CountConsumption::NextBillNo(Database &db, const QDate &date)
         });
 }
 
+ParsedUses CountConsumption::CheckEntry(const CountConsumptionTexts &typed)
+{
+    if (typed.memberId == 0)
+        return Refused<ParsedUses>(QStringLiteral("请先录入会员卡信息!"),
+                                   QStringLiteral("edtUserCard"));
+    if (!typed.daogouId)
+        return Refused<ParsedUses>(QStringLiteral("请指定销售员!"), QStringLiteral("cbSalePerson"));
+    if (!typed.storeId)
+        return Refused<ParsedUses>(QStringLiteral("请指定门店!"), QStringLiteral("cbStore"));
+    return ParseUses(typed.uses);
+}
+
 ParsedUses CountConsumption::ParseUses(const QString &typed)
 {
     const QString text = typed.trimmed();
@@ -112,32 +118,55 @@ ServiceScan CountConsumption::Scan(Database &db, qint64 memberId, const QString 
     return scan;
 }
 
-CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
-{
-    if (r.uses < 0)
-        return Refused(QStringLiteral("当前消费次数只能为数字!"), CountBox);
+struct CountConsumption::Target {
+    std::optional<Refusal> refusal;
+    ServiceItem item;
+    CountBalance balance;
+};
 
-    // From the first check to the last write one transaction: the uses
-    // left are those stored now, and no other till writes in between.
-    Transaction tx(m_db);
-    MemberAccount account(m_db, r.memberId,
-                          {LedgerKind::CountConsumption, QString(), r.adminId, r.now});
-    if (!account.exists())
-        return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能消费！"),
+CountConsumption::Target CountConsumption::FindTarget(const CountConsumptionRequest &r)
+{
+    const auto refused = [](const QString &message, const QString &focus) {
+        return Refused<Target>(message, focus);
+    };
+    if (r.uses < 0)
+        return refused(QStringLiteral("当前消费次数只能为数字!"), CountBox);
+    if (!LoadMember(m_db, r.memberId))
+        return refused(QStringLiteral("该会员已不存在（可能已被删除），不能消费！"),
                        QStringLiteral("edtUserCard"));
-    for (const Check &gone :
+    for (const std::optional<Refusal> &gone :
          {MissingShopAssistant(m_db, r.daogouId), MissingStore(m_db, r.storeId)}) {
         if (gone)
-            return Refused(gone->message, gone->focus);
+            return Refused<Target>(*gone);
     }
     const std::optional<ServiceItem> item = ServiceItems::FindByCode(m_db, r.serviceCode);
     if (!item)
-        return Refused(QStringLiteral("录入的服务项目代码不正确,请核对录入!"), CodeBox);
+        return refused(QStringLiteral("录入的服务项目代码不正确,请核对录入!"), CodeBox);
     const std::optional<CountBalance> balance = LoadCountBalance(m_db, r.memberId, item->id);
     if (!balance)
-        return Refused(NoBalanceMessage(), CodeBox);
+        return refused(NoBalanceMessage(), CodeBox);
     if (r.uses > balance->enabledCount)
-        return Refused(OverLimitMessage(), CountBox);
+        return refused(OverLimitMessage(), CountBox);
+    return {std::nullopt, *item, *balance};
+}
+
+std::optional<Refusal> CountConsumption::Check(const CountConsumptionRequest &r)
+{
+    return FindTarget(r).refusal;
+}
+
+CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
+{
+    // From the first check to the last write one transaction: the uses
+    // left are those stored now, and no other till writes in between.
+    Transaction tx(m_db);
+    const Target target = FindTarget(r);
+    if (target.refusal)
+        return Refused<CountConsumptionResult>(*target.refusal);
+    const ServiceItem &item = target.item;
+    const CountBalance &balance = target.balance;
+    MemberAccount account(m_db, r.memberId,
+                          {LedgerKind::CountConsumption, QString(), r.adminId, r.now});
 
     // The showing's first consumption takes its number here, where no
     // other till can take the same one before it is written.
@@ -146,8 +175,8 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
     account.setRecord(billNo);
     const QString at = StampText(r.now);
     const QString memo = CleanText(r.memo);
-    const QVariantList values = {billNo,    r.memberId, item->id, r.uses, r.daogouId,
-                                 r.storeId, r.adminId,  at,       memo};
+    const QVariantList values = {billNo,    r.memberId, item.id, r.uses, r.daogouId,
+                                 r.storeId, r.adminId,  at,      memo};
     CountConsumptionResult done;
     done.historyId = WriteStep(QStringLiteral("更新计次消费历史记录时异常,错误SQL如下："), [&] {
         return m_db.insert(
@@ -164,14 +193,15 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
             values);
     });
     WriteStep(QStringLiteral("更新计次记录时异常,错误SQL如下:"),
-              [&] { CountUses::Use(account, balance->id, -r.uses); });
+              [&] { CountUses::Use(account, balance.id, -r.uses); });
     tx.commit();
 
-    done.balanceId = balance->id;
-    done.serviceId = item->id;
-    done.serviceName = item->name;
+    done.markWritten(OperationKind::CountConsumption, done.saleId, r.memberId);
+    done.balanceId = balance.id;
+    done.serviceId = item.id;
+    done.serviceName = item.name;
     done.billNo = billNo;
-    done.uses = {balance->enabledCount, balance->enabledCount - r.uses};
+    done.uses = {balance.enabledCount, balance.enabledCount - r.uses};
     return done;
 }
 
@@ -207,6 +237,13 @@ QuerySource CountConsumption::SalePersons()
 QuerySource CountConsumption::Stores()
 {
     return {QStringLiteral("SELECT StoreName, StoreID FROM SL_Store ORDER BY StoreID"), {}};
+}
+
+CardMessages CountConsumption::CardLookup()
+{
+    return {QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"),
+            QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!"),
+            QStringLiteral("edtUserCard")};
 }
 
 QString CountConsumption::QuestionAfterSale(const CountConsumptionResult &done)

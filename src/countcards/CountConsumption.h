@@ -2,8 +2,9 @@
 
 #include "countcards/CountBalance.h"
 #include "countcards/ServiceItems.h"
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
-#include "data/Refusal.h"
+#include "members/Member.h"
 #include "members/MemberAccount.h"
 
 #include <QDate>
@@ -21,9 +22,9 @@ struct CountConsumptionRequest {
     qint64 memberId = 0;
     QString serviceCode; // the code box as typed (blanks and quotes cleaned here)
     int uses = 0;        // uses consumed; 0 is a consumption too
-    int daogouId = 0;    // SL_DaoGou.DaoGouID of the shop assistant picked
-    int storeId = 0;     // SL_Store.StoreID of the store picked
-    int adminId = 0;     // the logged-in operator
+    qint64 daogouId = 0; // SL_DaoGou.DaoGouID of the shop assistant picked
+    qint64 storeId = 0;  // SL_Store.StoreID of the store picked
+    qint64 adminId = 0;  // the logged-in operator
     // The bill number this showing booked its earlier consumptions under;
     // empty for its first, which takes the next free number (NextBillNo)
     // inside the write transaction.
@@ -32,15 +33,24 @@ struct CountConsumptionRequest {
     QDateTime now;
 };
 
-struct CountConsumptionResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 historyId = 0;           // the new TblCardCountSaleHistory row
-    qint64 saleId = 0;              // the new TblCardCountSale row
-    qint64 balanceId = 0;           // the TblAddCardCount row lowered
+// Written: id (and saleId) is the new TblCardCountSale record; the member's
+// count-card uses changed.
+struct CountConsumptionResult : Outcome {
+    qint64 historyId = 0; // the new TblCardCountSaleHistory row
+    qint64 saleId = 0;    // the new TblCardCountSale row
+    qint64 balanceId = 0; // the TblAddCardCount row lowered
     qint64 serviceId = 0;
     QString serviceName;        // the item's name as stored
     QString billNo;             // the bill number written
     AccountChange<qint64> uses; // the member's uses left of the item before and after
+};
+
+// What the consumption window holds when 确认消费 is pressed.
+struct CountConsumptionTexts {
+    qint64 memberId = 0;            // the member loaded; 0: none
+    std::optional<qint64> daogouId; // the shop assistant picked; nothing: none yet
+    std::optional<qint64> storeId;  // the store picked; nothing: none yet
+    QString uses;                   // the count box as typed
 };
 
 // What 扫码 found for a typed item code: the item and the member's
@@ -69,7 +79,17 @@ class CountConsumption
 public:
     explicit CountConsumption(Database &db) : m_db(db) {}
 
+    // Every refusal of a request: uses below zero, then the member, shop
+    // assistant, store, item and the member's uses left of it as stored
+    // now. Throws DbError.
+    std::optional<Refusal> Check(const CountConsumptionRequest &request);
+    // Checks again and writes, in one transaction.
     CountConsumptionResult Run(const CountConsumptionRequest &request);
+
+    // The window's entries read in its order: a member loaded, a shop
+    // assistant and a store picked, then the count box (ParseUses). Pure;
+    // what is left to refuse is Check's.
+    static ParsedUses CheckEntry(const CountConsumptionTexts &typed);
 
     // Longest texts the window's boxes take.
     static constexpr int MaxCardLength = 20;
@@ -115,6 +135,9 @@ public:
     static QuerySource SalePersons();
     static QuerySource Stores();
 
+    // What the window says when 确定 finds nobody (FindMemberByCard).
+    static CardMessages CardLookup();
+
     // The question after a consumption, with what was stored: the bill
     // number, the item and its uses left.
     static QString QuestionAfterSale(const CountConsumptionResult &done);
@@ -122,5 +145,9 @@ public:
     static QString NoBalanceMessage();
 
 private:
+    struct Target;
+    // The item and balance a request consumes, as stored now, or why not.
+    Target FindTarget(const CountConsumptionRequest &request);
+
     Database &m_db;
 };

@@ -15,13 +15,6 @@
 namespace
 {
 
-CountRefundResult Refused(const QString &message, const QString &focus = QString())
-{
-    CountRefundResult r;
-    r.refusal = Refusal{message, focus};
-    return r;
-}
-
 const QString RecordColumns = QStringLiteral(
     "SELECT s.FID AS 序号, u.User_Card AS 卡号, u.User_Name AS 姓名, s.FDate AS 消费日期, "
     "a.Admin_Name AS 操作员, s.FBillNo AS 单据号, s.FMemo AS 备注 FROM TblCardCountSale s "
@@ -101,10 +94,7 @@ struct Target {
 Target FindTarget(Database &db, qint64 historyId)
 {
     Target t;
-    const auto refused = [&t](const QString &message) {
-        t.refusal = Refusal{message, QString()};
-        return t;
-    };
+    const auto refused = [](const QString &message) { return Refused<Target>(message); };
     const std::optional<Line> line = LoadLine(db, historyId);
     if (!line)
         return refused(QStringLiteral("计次消费明细中不存在消费明细记录!"));
@@ -129,26 +119,66 @@ Target FindTarget(Database &db, qint64 historyId)
     return t;
 }
 
+// What a request gives back, or why not: the shop assistant and the store
+// as stored now, then the line.
+Target FindRefund(Database &db, const CountRefundRequest &r)
+{
+    for (const std::optional<Refusal> &gone :
+         {MissingShopAssistant(db, r.daogouId), MissingStore(db, r.storeId)}) {
+        if (gone)
+            return Refused<Target>(*gone);
+    }
+    return FindTarget(db, r.historyId);
+}
+
 } // namespace
 
-std::optional<Member> CountRefund::FindMember(Database &db, RefundMemberKey key,
-                                              const QString &text)
+CardMessages CountRefund::CardLookup()
 {
-    const QString typed = text.trimmed();
+    return {QStringLiteral("请先指定会员信息!"),
+            QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!"),
+            QStringLiteral("edtUserInfo")};
+}
+
+FoundMember CountRefund::FindMember(Database &db, RefundMemberKey key, const QString &text)
+{
+    const CardMessages messages = CardLookup();
     if (key == RefundMemberKey::Card)
-        return LoadOnlyMemberByCard(db, typed);
+        return FindMemberByCard(db, text, messages);
+    FoundMember found;
+    const QString typed = text.trimmed();
+    if (typed.isEmpty()) {
+        found.refusal = Refusal{messages.empty, messages.focus};
+        return found;
+    }
     const QuerySource source =
         MembersContaining(db, QStringLiteral("SELECT User_Info.User_ID"), SearchedText::Name, typed,
                           SearchOrder::OldestFirst);
     const QVariant id = db.scalar(source.sql + QStringLiteral(" LIMIT 1"), source.binds);
-    if (!id.isValid() || id.isNull())
-        return std::nullopt;
-    return LoadMember(db, id.toLongLong());
+    if (id.isValid() && !id.isNull())
+        found.member = LoadMember(db, id.toLongLong());
+    if (!found.member)
+        found.refusal = Refusal{messages.notFound, messages.focus};
+    return found;
 }
 
-Check CountRefund::CheckLine(Database &db, qint64 historyId)
+std::optional<Refusal> CountRefund::CheckEntry(const CountRefundChoices &chosen)
+{
+    if (!chosen.daogouId)
+        return Refusal{QStringLiteral("请指定销售员!"), QStringLiteral("cbSalePerson")};
+    if (!chosen.storeId)
+        return Refusal{QStringLiteral("请指定门店!"), QStringLiteral("cbStore")};
+    return std::nullopt;
+}
+
+std::optional<Refusal> CountRefund::CheckLine(Database &db, qint64 historyId)
 {
     return FindTarget(db, historyId).refusal;
+}
+
+std::optional<Refusal> CountRefund::Check(const CountRefundRequest &r)
+{
+    return FindRefund(m_db, r).refusal;
 }
 
 CountRefundResult CountRefund::Run(const CountRefundRequest &r)
@@ -157,14 +187,9 @@ CountRefundResult CountRefund::Run(const CountRefundRequest &r)
     // count read here is what is stored now, and no other till writes in
     // between.
     Transaction tx(m_db);
-    for (const Check &gone :
-         {MissingShopAssistant(m_db, r.daogouId), MissingStore(m_db, r.storeId)}) {
-        if (gone)
-            return Refused(gone->message, gone->focus);
-    }
-    const Target target = FindTarget(m_db, r.historyId);
+    const Target target = FindRefund(m_db, r);
     if (target.refusal)
-        return Refused(target.refusal->message);
+        return Refused<CountRefundResult>(*target.refusal);
     const Line &line = target.line;
     const Record &record = target.record;
     const CountBalance &balance = target.balance;
@@ -202,7 +227,7 @@ CountRefundResult CountRefund::Run(const CountRefundRequest &r)
     });
     tx.commit();
 
-    done.memberId = line.memberId;
+    done.markWritten(OperationKind::CountRefund, done.returnId, line.memberId);
     done.serviceId = line.serviceId;
     done.uses = int(uses);
     done.billNo = line.billNo;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
-#include "data/Refusal.h"
 #include "members/Member.h"
 #include "members/MemberAccount.h"
 
@@ -16,15 +16,22 @@ class Database;
 // store picked, who and when.
 struct CountRefundRequest {
     qint64 historyId = 0;
-    int daogouId = 0; // SL_DaoGou.DaoGouID
-    int storeId = 0;  // SL_Store.StoreID
-    int adminId = 0;  // the logged-in operator
+    qint64 daogouId = 0; // SL_DaoGou.DaoGouID
+    qint64 storeId = 0;  // SL_Store.StoreID
+    qint64 adminId = 0;  // the logged-in operator
     QDateTime now;
 };
 
-struct CountRefundResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 memberId = 0;            // the consumption's member, who gets the uses back
+// What the refund window holds when 退货 is pressed: the two lists' choices
+// (nothing: none picked yet).
+struct CountRefundChoices {
+    std::optional<qint64> daogouId;
+    std::optional<qint64> storeId;
+};
+
+// Written: id (and returnId) is the new TblCardCountReturn row; memberId
+// the consumption's member, who gets the uses back.
+struct CountRefundResult : Outcome {
     qint64 serviceId = 0;
     int uses = 0;                   // uses given back
     QString billNo;                 // the consumption's bill number
@@ -52,18 +59,27 @@ class CountRefund
 public:
     explicit CountRefund(Database &db) : m_db(db) {}
 
+    // Every refusal of a request: the shop assistant and the store as
+    // stored now, then the line (CheckLine). Throws DbError.
+    std::optional<Refusal> Check(const CountRefundRequest &request);
+    // Checks again and writes, in one transaction.
     CountRefundResult Run(const CountRefundRequest &request);
 
+    // The window's choices read in its order: a shop assistant picked, then
+    // a store (focus cbSalePerson, cbStore). Pure.
+    static std::optional<Refusal> CheckEntry(const CountRefundChoices &chosen);
     // Whether the line could be given back now (the window asks before its
     // question; Run checks again inside its transaction). Throws DbError.
-    static Check CheckLine(Database &db, qint64 historyId);
+    static std::optional<Refusal> CheckLine(Database &db, qint64 historyId);
 
     static constexpr int MaxSearchLength = 20;
 
-    // The member of a card (the only one holding it exactly) or the first
-    // member (lowest id) whose name contains the text; blanks around the
-    // text ignored. Throws DbError.
-    static std::optional<Member> FindMember(Database &db, RefundMemberKey key, const QString &text);
+    // The member of a card (FindMemberByCard, with CardLookup's messages) or
+    // the first member (lowest id) whose name contains the text (blanks
+    // around ignored); refused when nothing is typed or nobody is found.
+    // Throws DbError.
+    static FoundMember FindMember(Database &db, RefundMemberKey key, const QString &text);
+    static CardMessages CardLookup();
 
     // The member's consumption records (序号, 卡号, 姓名, 消费日期, 操作员,
     // 单据号, 备注), oldest first, each once.

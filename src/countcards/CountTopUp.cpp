@@ -10,23 +10,9 @@
 namespace
 {
 
-Refusal Refused(const QString &message, const char *focus)
-{
-    return {message, QLatin1String(focus)};
-}
-
 CountTopUpCheck RefusedEntry(const QString &message, const char *focus)
 {
-    CountTopUpCheck check;
-    check.refusal = Refused(message, focus);
-    return check;
-}
-
-CountTopUpResult RefusedRun(const QString &message, const char *focus)
-{
-    CountTopUpResult result;
-    result.refusal = Refused(message, focus);
-    return result;
+    return Refused<CountTopUpCheck>(message, QLatin1String(focus));
 }
 
 // A whole number as the count and points boxes hold it: an optional '-'
@@ -163,49 +149,61 @@ CountTopUpCheck CountTopUp::CheckEntry(const CountTopUpTexts &typed)
     return check;
 }
 
-std::optional<Member> CountTopUp::FindCard(Database &db, const QString &typed)
+CardMessages CountTopUp::ScanCardLookup()
 {
-    return LoadOnlyMemberByCard(db, CleanText(typed));
+    return {NoMemberMessage(), NoMemberMessage(), QStringLiteral("edtUserCard")};
+}
+
+CardMessages CountTopUp::ConfirmCardLookup()
+{
+    return {UnknownCardMessage(), UnknownCardMessage(), QStringLiteral("edtUserCard")};
+}
+
+std::optional<Refusal> CountTopUp::Check(const CountTopUpRequest &r)
+{
+    const CountTopUpEntry &e = r.entry;
+    // What the window's entries were read for, checked on the request: a
+    // request never writes what the window would have refused.
+    if (e.itemId <= 0)
+        return Refusal{QStringLiteral("请先选择服务项目!"), QStringLiteral("cbServiceName")};
+    if (e.count == 0)
+        return Refusal{QStringLiteral("充次次数不能为零!"), QStringLiteral("edtAddCount")};
+    if (!InRange(e.count, MaxCount))
+        return Refusal{CountTooLargeMessage(), QStringLiteral("edtAddCount")};
+    if (!InRange(e.points, MaxPoints))
+        return Refusal{PointsTooLargeMessage(), QStringLiteral("edtScore")};
+
+    if (!LoadMember(m_db, r.memberId))
+        return Refusal{UnknownCardMessage(), QStringLiteral("edtUserCard")};
+    for (const std::optional<Refusal> &gone :
+         {MissingShopAssistant(m_db, e.salePersonId), MissingStore(m_db, e.storeId)}) {
+        if (gone)
+            return gone;
+    }
+    if (!ServiceItems::FindById(m_db, e.itemId))
+        return Refusal{QStringLiteral("该服务项目已不存在，请重新选择服务项目!"),
+                       QStringLiteral("cbServiceName")};
+    // A correction takes back at most the uses that are left.
+    const std::optional<CountBalance> balance = LoadCountBalance(m_db, r.memberId, e.itemId);
+    const qint64 before = balance ? balance->enabledCount : 0;
+    if (before + e.count < 0)
+        return Refusal{NotEnoughUsesMessage(before), QStringLiteral("edtAddCount")};
+    return std::nullopt;
 }
 
 CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
 {
     const CountTopUpEntry &e = r.entry;
-    // What the window checked, checked again: a request never writes what
-    // the window would have refused.
-    if (e.itemId <= 0)
-        return RefusedRun(QStringLiteral("请先选择服务项目!"), "cbServiceName");
-    if (e.count == 0)
-        return RefusedRun(QStringLiteral("充次次数不能为零!"), "edtAddCount");
-    if (!InRange(e.count, MaxCount))
-        return RefusedRun(CountTooLargeMessage(), "edtAddCount");
-    if (!InRange(e.points, MaxPoints))
-        return RefusedRun(PointsTooLargeMessage(), "edtScore");
-
     // From the member's row to the history row, one transaction: the uses
     // left are those stored now, and another till waits until this one is
     // done.
     Transaction tx(m_db);
+    if (const std::optional<Refusal> refusal = Check(r))
+        return Refused<CountTopUpResult>(*refusal);
     MemberAccount account(m_db, r.memberId, {LedgerKind::CountTopUp, QString(), r.adminId, r.now});
-    if (!account.exists())
-        return RefusedRun(UnknownCardMessage(), "edtUserCard");
-    for (const Check &gone :
-         {MissingShopAssistant(m_db, e.salePersonId), MissingStore(m_db, e.storeId)}) {
-        if (gone) {
-            CountTopUpResult refused;
-            refused.refusal = gone;
-            return refused;
-        }
-    }
-    if (!ServiceItems::FindById(m_db, e.itemId))
-        return RefusedRun(QStringLiteral("该服务项目已不存在，请重新选择服务项目!"),
-                          "cbServiceName");
     const std::optional<CountBalance> balance = LoadCountBalance(m_db, r.memberId, e.itemId);
     const qint64 before = balance ? balance->enabledCount : 0;
     const qint64 after = before + e.count;
-    // A correction takes back at most the uses that are left.
-    if (after < 0)
-        return RefusedRun(NotEnoughUsesMessage(before), "edtAddCount");
 
     const QString now = StampText(r.now);
     const QString memo = NotNullText(e.memo);
@@ -219,9 +217,8 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     done.newBalance = !balance;
     WriteStep(QStringLiteral("添加计次记录时异常,错误SQL如下:"), [&] {
         if (!balance) {
-            done.balanceId =
-                CountUses::Open(account, {e.itemId, e.count, r.adminId, e.salePersonId, e.storeId,
-                                          e.amount.toVariant(), e.points, now, memo});
+            done.balanceId = CountUses::Open(account, {e.itemId, e.count, r.adminId, e.salePersonId,
+                                                       e.storeId, e.amount, e.points, now, memo});
             return;
         }
         // A later top-up keeps the first one's payment, points, people and
@@ -245,6 +242,7 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     account.setRecord(QString::number(done.historyId));
     tx.commit();
 
+    done.markWritten(OperationKind::CountTopUp, done.historyId, r.memberId);
     done.uses = {before, after};
     return done;
 }

@@ -2,8 +2,8 @@
 
 #include "countcards/CountBalance.h"
 #include "data/Money.h"
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
-#include "data/Refusal.h"
 #include "members/Member.h"
 #include "members/MemberAccount.h"
 
@@ -18,13 +18,13 @@ class Database;
 // chosen in the three lists (nothing when none is chosen) and the texts of
 // the boxes, not yet trimmed.
 struct CountTopUpTexts {
-    std::optional<qint64> itemId;    // 服务项目 (cbServiceName), TblServiceInfo.FID
-    QString count;                   // 次数 (edtAddCount)
-    QString amount;                  // 交费金额 (edtPayMoney)
-    std::optional<int> salePersonId; // 销售员 (cbSalePerson), SL_DaoGou.DaoGouID
-    std::optional<int> storeId;      // 门店 (cbStore), SL_Store.StoreID
-    QString points;                  // 积分 (edtScore)
-    QString memo;                    // 备注 (edtMemo)
+    std::optional<qint64> itemId;       // 服务项目 (cbServiceName), TblServiceInfo.FID
+    QString count;                      // 次数 (edtAddCount)
+    QString amount;                     // 交费金额 (edtPayMoney)
+    std::optional<qint64> salePersonId; // 销售员 (cbSalePerson), SL_DaoGou.DaoGouID
+    std::optional<qint64> storeId;      // 门店 (cbStore), SL_Store.StoreID
+    QString points;                     // 积分 (edtScore)
+    QString memo;                       // 备注 (edtMemo)
 };
 
 // A top-up as the checks accepted it: whole numbers, the amount exact, the
@@ -34,8 +34,8 @@ struct CountTopUpEntry {
     qint64 itemId = 0;
     qint64 count = 0; // never zero
     Money amount;
-    int salePersonId = 0;
-    int storeId = 0;
+    qint64 salePersonId = 0;
+    qint64 storeId = 0;
     qint64 points = 0;
     QString memo;
 };
@@ -50,17 +50,18 @@ struct CountTopUpCheck {
 struct CountTopUpRequest {
     qint64 memberId = 0;
     CountTopUpEntry entry;
-    int adminId = 0;     // the logged-in operator (FAdminID)
+    qint64 adminId = 0;  // the logged-in operator (FAdminID)
     QString balanceDate; // 交费日期 as the window shows it: an existing balance's new FDate
     QDateTime now;       // new balances and every history row are stamped with it
 };
 
-struct CountTopUpResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 balanceId = 0;           // the TblAddCardCount row raised or created
-    qint64 historyId = 0;           // the new TblAddCardCountHistory row
-    bool newBalance = false;        // the first top-up of this item for this member
-    AccountChange<qint64> uses;     // the uses left (FEnabledCount) before and after
+// Written: id (and historyId) is the new TblAddCardCountHistory row; the
+// member's spending and count-card uses changed.
+struct CountTopUpResult : Outcome {
+    qint64 balanceId = 0;       // the TblAddCardCount row raised or created
+    qint64 historyId = 0;       // the new TblAddCardCountHistory row
+    bool newBalance = false;    // the first top-up of this item for this member
+    AccountChange<qint64> uses; // the uses left (FEnabledCount) before and after
 };
 
 // The count top-up (充次): uses of a service item sold onto a member's card.
@@ -78,15 +79,22 @@ class CountTopUp
 public:
     explicit CountTopUp(Database &db) : m_db(db) {}
 
+    // Every refusal of a request: the entry's own limits (an item, a count
+    // other than zero, counts and points in range), then the member, shop
+    // assistant, store, item and uses left as stored now. Throws DbError.
+    std::optional<Refusal> Check(const CountTopUpRequest &request);
+    // Checks again and writes, in one transaction.
     CountTopUpResult Run(const CountTopUpRequest &request);
 
-    // The window's checks, in its order: item, count, amount, shop
+    // The window's entries read in its order: item, count, amount, shop
     // assistant, store, points. Each refusal names the control to focus.
+    // Pure; what is left to refuse is Check's.
     static CountTopUpCheck CheckEntry(const CountTopUpTexts &typed);
 
-    // The one member holding the typed card (blanks around ignored, quotes
-    // as stored); nothing when none or two members hold it. Throws DbError.
-    static std::optional<Member> FindCard(Database &db, const QString &typed);
+    // What the window says when a card finds nobody (FindMemberByCard): on
+    // 刷卡, and on 确定.
+    static CardMessages ScanCardLookup();
+    static CardMessages ConfirmCardLookup();
 
     // The history grid: every top-up, none, one member's, one member's of
     // one item; in the order written.
@@ -113,7 +121,6 @@ public:
     static constexpr qint64 MaxCount = 99999;
     static constexpr qint64 MaxPoints = 999999999;
 
-    // The messages the window shows itself.
     static QString NoMemberMessage();    // 刷卡 found no member
     static QString UnknownCardMessage(); // 确定 found no member
     static QString NotEnoughUsesMessage(qint64 usesLeft);

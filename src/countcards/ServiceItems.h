@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
-#include "data/Refusal.h"
 
 #include <QString>
 #include <optional>
@@ -25,8 +25,8 @@ struct ServiceItemInput {
     bool shown = true;
 };
 
-// The service item definitions: the list, adding and changing items, and
-// the lookups the other count-card windows make.
+// The service item definitions: the list and the lookups the other
+// count-card windows make.
 namespace ServiceItems
 {
 
@@ -44,17 +44,6 @@ QuerySource EmptyList();
 // window offers.
 QuerySource Shown();
 
-// Adds an item: code and name trimmed and required (the code first), an
-// existing code refused, texts stored with their quotes replaced. The check
-// and the insert are one transaction, so two tills cannot both add a code.
-// A refusal names the box to focus (edt_ServiceCard, edt_ServiceName) and
-// writes nothing. Throws DbError when the insert fails.
-Check Add(Database &db, const ServiceItemInput &input);
-// Changes name, remark and shown flag of the item with that code. The code
-// and name are required (focus edt_ServiceCode, edt_ServiceName); an item
-// removed meanwhile is refused. Throws DbError when the update fails.
-Check Modify(Database &db, const ServiceItemInput &input);
-
 // The item with that code (blanks around ignored, quotes as stored);
 // nothing when there is none. Throws DbError.
 std::optional<ServiceItem> FindByCode(Database &db, const QString &code);
@@ -63,3 +52,36 @@ std::optional<ServiceItem> FindById(Database &db, qint64 id);
 QString DuplicateMessage();
 
 } // namespace ServiceItems
+
+// A new item as the definition window hands it over, and a change of an
+// item (by its code) as the change dialog does.
+struct NewServiceItemRequest {
+    ServiceItemInput item;
+};
+struct ServiceItemChangeRequest {
+    ServiceItemInput item;
+};
+
+// Adding and changing service items. Texts are stored trimmed with their
+// quotes replaced. Check and write are one transaction, so two tills cannot
+// both add a code. A refusal names the box to focus and writes nothing; a
+// database failure throws DbError and leaves everything as it was.
+// Written: id is the item's row (FID).
+class ServiceItemEdit
+{
+public:
+    explicit ServiceItemEdit(Database &db) : m_db(db) {}
+
+    // A new item: code and name required, the code first (edt_ServiceCard,
+    // edt_ServiceName); an existing code is refused. Throws DbError.
+    std::optional<Refusal> Check(const NewServiceItemRequest &request);
+    // A change of name, remark and shown flag: code and name required
+    // (edt_ServiceCode, edt_ServiceName); an item removed meanwhile is
+    // refused. Throws DbError.
+    std::optional<Refusal> Check(const ServiceItemChangeRequest &request);
+    Outcome Run(const NewServiceItemRequest &request);
+    Outcome Run(const ServiceItemChangeRequest &request);
+
+private:
+    Database &m_db;
+};

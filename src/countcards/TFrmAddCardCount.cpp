@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -44,13 +45,6 @@ std::optional<qint64> ChosenId(const QComboBox *box)
     if (box->currentIndex() < 0)
         return std::nullopt;
     return box->currentData().toLongLong();
-}
-
-std::optional<int> ChosenSmallId(const QComboBox *box)
-{
-    if (box->currentIndex() < 0)
-        return std::nullopt;
-    return box->currentData().toInt();
 }
 
 } // namespace
@@ -271,27 +265,24 @@ void TFrmAddCardCount::LayoutGrids()
     }
 }
 
-std::optional<Member> TFrmAddCardCount::findCard(QString &notFound)
+FoundMember TFrmAddCardCount::findCard(const CardMessages &messages)
 {
-    const std::optional<Member> member = CountTopUp::FindCard(m_ctx.db, edtUserCard->text());
-    if (!member)
-        notFound = MissingCardMessage(m_ctx.db, CleanText(edtUserCard->text()), notFound);
-    return member;
+    return FindMemberByCard(m_ctx.db, edtUserCard->text(), messages);
 }
 
 void TFrmAddCardCount::btnScanClick()
 {
-    std::optional<Member> member;
-    QString notFound = CountTopUp::NoMemberMessage();
-    if (!Guarded(m_ctx.prompter, [&] { member = findCard(notFound); }))
+    FoundMember found;
+    if (!Guarded(m_ctx.prompter, [&] { found = findCard(CountTopUp::ScanCardLookup()); }))
         return;
-    if (!member) {
-        ShowRefusal(m_ctx.prompter, this, Refusal{notFound, edtUserCard->objectName()});
+    if (found.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *found.refusal);
         LayoutGrids();
         return;
     }
-    showBalances(CountTopUp::MemberBalances(member->id), member->id);
-    showHistory(CountTopUp::MemberHistory(member->id));
+    const qint64 memberId = found.member->id;
+    showBalances(CountTopUp::MemberBalances(memberId), memberId);
+    showHistory(CountTopUp::MemberHistory(memberId));
     if (DBGrid1->rowCount() > 0) {
         edtAfterCount->setText(QStringLiteral("0"));
         m_itemsDropDown = true;
@@ -314,7 +305,7 @@ void TFrmAddCardCount::cbServiceNameChange()
         cbServiceName->currentText().trimmed().isEmpty())
         return;
     Guarded(m_ctx.prompter, [&] {
-        const std::optional<Member> member = CountTopUp::FindCard(m_ctx.db, edtUserCard->text());
+        const std::optional<Member> member = findCard(CountTopUp::ScanCardLookup()).member;
         const std::optional<CountBalance> balance =
             member ? LoadCountBalance(m_ctx.db, member->id, *itemId) : std::nullopt;
         edtAfterCount->setText(QString::number(balance ? balance->enabledCount : 0));
@@ -346,8 +337,8 @@ void TFrmAddCardCount::btnOkClick()
     typed.itemId = ChosenId(cbServiceName);
     typed.count = edtAddCount->text();
     typed.amount = edtPayMoney->text();
-    typed.salePersonId = ChosenSmallId(cbSalePerson);
-    typed.storeId = ChosenSmallId(cbStore);
+    typed.salePersonId = ChosenId(cbSalePerson);
+    typed.storeId = ChosenId(cbStore);
     typed.points = edtScore->text();
     typed.memo = edtMemo->text();
     const CountTopUpCheck check = CountTopUp::CheckEntry(typed);
@@ -359,32 +350,37 @@ void TFrmAddCardCount::btnOkClick()
         return;
 
     // The member of the card box as it reads now.
-    std::optional<Member> member;
-    QString notFound = CountTopUp::UnknownCardMessage();
-    if (!Guarded(m_ctx.prompter, [&] { member = findCard(notFound); }))
+    FoundMember found;
+    if (!Guarded(m_ctx.prompter, [&] { found = findCard(CountTopUp::ConfirmCardLookup()); }))
         return;
-    if (!member) {
-        ShowRefusal(m_ctx.prompter, this, Refusal{notFound, edtUserCard->objectName()});
+    if (found.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *found.refusal);
         return;
     }
+    const qint64 memberId = found.member->id;
 
     CountTopUpRequest request;
-    request.memberId = member->id;
+    request.memberId = memberId;
     request.entry = check.entry;
     request.adminId = m_ctx.session.login.MyAdminID;
     request.balanceDate = m_date;
     request.now = m_ctx.clock.now();
     CountTopUpResult result;
     // A failing write is shown and undone as a whole; the entries stay.
-    if (!Guarded(m_ctx.prompter, [&] { result = CountTopUp(m_ctx.db).Run(request); }))
-        return;
+    // This window shows its own top-up afresh below.
+    {
+        const QScopedValueRollback<bool> ownNotice(m_ownNotice, true);
+        if (!Guarded(m_ctx.prompter,
+                     [&] { result = Perform(m_ctx.notices, CountTopUp(m_ctx.db), request); }))
+            return;
+    }
     if (result.refusal) {
         ShowRefusal(m_ctx.prompter, this, *result.refusal);
         return;
     }
 
-    showHistory(CountTopUp::MemberHistory(member->id));
-    showBalances(CountTopUp::MemberBalances(member->id), member->id);
+    showHistory(CountTopUp::MemberHistory(memberId));
+    showBalances(CountTopUp::MemberBalances(memberId), memberId);
     // The item stays chosen for the next top-up; the uses left are those
     // stored.
     const int item = cbServiceName->currentIndex();
@@ -392,10 +388,6 @@ void TFrmAddCardCount::btnOkClick()
     cbServiceName->setCurrentIndex(item);
     edtAfterCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.entry.salePersonId, request.entry.storeId};
-    m_ownNotice = true;
-    emit m_ctx.notices.countCardsChanged(member->id);
-    m_ownNotice = false;
-    emit m_ctx.notices.memberChanged(member->id);
     m_ctx.prompter.information(CountTopUp::DoneMessage(cbServiceName->currentText(), result));
     // The keyboard comes back to the card box for the next customer.
     edtUserCard->setFocus();

@@ -63,9 +63,8 @@ private:
     // Widths and hidden id columns, after every reload of the grids.
     void LayoutGrids();
     void setDate(const QString &date);
-    // The member of the card box; when none, `notFound` becomes the
-    // replaced card's message for a replaced card's number. Throws DbError.
-    std::optional<Member> findCard(QString &notFound);
+    // The member of the card box, or why there is none. Throws DbError.
+    FoundMember findCard(const CardMessages &messages);
     // Another window changed a member's uses: the grids showing them reload.
     void countCardsChanged(qint64 memberId);
 
@@ -76,6 +75,6 @@ private:
     qint64 m_balancesMember = 0;
     // Typing in the item list opens it once a member with history is loaded.
     bool m_itemsDropDown = false;
-    // Set while this window announces its own top-up.
+    // Set while this window runs (and announces) its own top-up.
     bool m_ownNotice = false;
 };

@@ -189,34 +189,24 @@ void TFrmCardCountReturn::ShowMember(const Member &member)
 
 void TFrmCardCountReturn::btnOkClick()
 {
-    const QString text = edtUserInfo->text().trimmed();
-    if (text.isEmpty()) {
-        m_ctx.prompter.information(QStringLiteral("请先指定会员信息!"));
-        edtUserInfo->selectAll();
-        edtUserInfo->setFocus();
-        return;
-    }
     const RefundMemberKey key =
         cbSelectUser->currentIndex() == 1 ? RefundMemberKey::Name : RefundMemberKey::Card;
-    std::optional<Member> found;
-    QString notFound = QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!");
-    if (!Guarded(m_ctx.prompter, [&] {
-            found = CountRefund::FindMember(m_ctx.db, key, text);
-            if (!found && key == RefundMemberKey::Card)
-                notFound = MissingCardMessage(m_ctx.db, text, notFound);
-        }))
+    FoundMember found;
+    if (!Guarded(m_ctx.prompter,
+                 [&] { found = CountRefund::FindMember(m_ctx.db, key, edtUserInfo->text()); }))
         return;
-    if (!found) {
-        m_ctx.prompter.information(notFound);
-        // The member shown before is forgotten with the labels.
-        m_member.reset();
-        MemberInfo->Clear();
-        ShowEmpty();
-        edtUserInfo->selectAll();
-        edtUserInfo->setFocus();
+    if (found.refusal) {
+        m_ctx.prompter.information(found.refusal->message);
+        if (!edtUserInfo->text().trimmed().isEmpty()) {
+            // The member shown before is forgotten with the labels.
+            m_member.reset();
+            MemberInfo->Clear();
+            ShowEmpty();
+        }
+        FocusControl(this, found.refusal->focus);
         return;
     }
-    ShowMember(*found);
+    ShowMember(*found.member);
     DBGrid1->setFocus();
 }
 
@@ -237,14 +227,13 @@ void TFrmCardCountReturn::DBGrid1CellClick()
 
 void TFrmCardCountReturn::btnReturnClick()
 {
-    if (cbDaoGou->currentIndex() < 0) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{QStringLiteral("请指定销售员!"), cbDaoGou->objectName()});
-        return;
-    }
-    if (cbStore->currentIndex() < 0) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{QStringLiteral("请指定门店!"), cbStore->objectName()});
+    CountRefundChoices chosen;
+    if (cbDaoGou->currentIndex() >= 0)
+        chosen.daogouId = cbDaoGou->currentData().toLongLong();
+    if (cbStore->currentIndex() >= 0)
+        chosen.storeId = cbStore->currentData().toLongLong();
+    if (const std::optional<Refusal> refused = CountRefund::CheckEntry(chosen)) {
+        showRefusal(*refused);
         return;
     }
     if (DBGrid2->rowCount() == 0 || !DBGrid2->hasCurrentRow())
@@ -252,7 +241,7 @@ void TFrmCardCountReturn::btnReturnClick()
     // The line chosen, by its id: exactly that consumption is given back.
     const qint64 historyId = DBGrid2->currentValue(IdColumn).toLongLong();
     // A line that cannot be given back is refused before the question.
-    Check refused;
+    std::optional<Refusal> refused;
     if (!Guarded(m_ctx.prompter, [&] { refused = CountRefund::CheckLine(m_ctx.db, historyId); }))
         return;
     if (refused) {
@@ -264,19 +253,16 @@ void TFrmCardCountReturn::btnReturnClick()
 
     CountRefundRequest request;
     request.historyId = historyId;
-    request.daogouId = cbDaoGou->currentData().toInt();
-    request.storeId = cbStore->currentData().toInt();
+    request.daogouId = *chosen.daogouId;
+    request.storeId = *chosen.storeId;
     request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     CountRefundResult result;
-    if (!Guarded(m_ctx.prompter, [&] { result = CountRefund(m_ctx.db).Run(request); }))
+    if (!Guarded(m_ctx.prompter,
+                 [&] { result = Perform(m_ctx.notices, CountRefund(m_ctx.db), request); }))
         return;
     if (result.refusal) {
-        // The lists' own names in this window.
-        Refusal refusal = *result.refusal;
-        if (refusal.focus == QLatin1String("cbSalePerson"))
-            refusal.focus = cbDaoGou->objectName();
-        ShowRefusal(m_ctx.prompter, this, refusal);
+        showRefusal(*result.refusal);
         // What another till did meanwhile shows.
         Guarded(m_ctx.prompter, [&] {
             DBGrid1->refresh(m_ctx.db);
@@ -286,7 +272,6 @@ void TFrmCardCountReturn::btnReturnClick()
         return;
     }
     m_ctx.session.till = {request.daogouId, request.storeId};
-    emit m_ctx.notices.countCardsChanged(result.memberId);
     m_ctx.prompter.information(CountRefund::DoneMessage(result));
 
     // The member, records and lines again, as stored now.
@@ -299,6 +284,14 @@ void TFrmCardCountReturn::btnReturnClick()
         MemberInfo->Clear();
         ShowEmpty();
     }
+}
+
+void TFrmCardCountReturn::showRefusal(Refusal refusal)
+{
+    // The shop assistants' list has its own name in this window.
+    if (refusal.focus == QLatin1String("cbSalePerson"))
+        refusal.focus = cbDaoGou->objectName();
+    ShowRefusal(m_ctx.prompter, this, refusal);
 }
 
 void TFrmCardCountReturn::btnMasterClick()

@@ -53,6 +53,8 @@ private:
     void ShowEmpty();
     void LayoutGrids();
     void countCardsChanged(qint64 memberId);
+    // Shows a refusal of the operation, focusing this window's list.
+    void showRefusal(Refusal refusal);
 
     AppContext &m_ctx;
     std::optional<Member> m_member;

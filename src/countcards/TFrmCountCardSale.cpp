@@ -281,31 +281,27 @@ void TFrmCountCardSale::ResetSaleFields()
 
 void TFrmCountCardSale::btnOkClick()
 {
-    const QString card = edtUserCard->text().trimmed();
-    if (card.isEmpty()) {
-        m_ctx.prompter.information(QStringLiteral("会员卡卡号不能为空,请先输入会员卡号!"));
+    FoundMember found;
+    if (!Guarded(m_ctx.prompter, [&] {
+            found = FindMemberByCard(m_ctx.db, edtUserCard->text(), CountConsumption::CardLookup());
+        }))
+        return;
+    if (found.card.isEmpty()) {
+        m_ctx.prompter.information(found.refusal->message);
         edtUserCard->setFocus();
         ShowBalances(CountConsumption::EmptyBalances());
         return;
     }
-    std::optional<Member> found;
-    QString notFound = QStringLiteral("录入的卡号不正确,请核对录入的卡号是否正确!");
-    if (!Guarded(m_ctx.prompter, [&] {
-            found = LoadOnlyMemberByCard(m_ctx.db, card);
-            if (!found)
-                notFound = MissingCardMessage(m_ctx.db, card, notFound);
-        }))
-        return;
-    if (!found) {
+    if (found.refusal) {
         // No such card, a replaced card, or one held by two members: nobody
         // is loaded, and a member shown before is forgotten.
-        m_ctx.prompter.information(notFound);
+        m_ctx.prompter.information(found.refusal->message);
         ClearMember();
         ShowBalances(CountConsumption::EmptyBalances());
-        FocusControl(this, edtUserCard->objectName());
+        FocusControl(this, found.refusal->focus);
         return;
     }
-    showMember(*found);
+    showMember(*found.member);
     edtServiceCard->setFocus();
 }
 
@@ -374,40 +370,33 @@ void TFrmCountCardSale::DBGrid1DblClick()
 
 void TFrmCountCardSale::btnSaleClick()
 {
-    if (!m_member) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{QStringLiteral("请先录入会员卡信息!"), edtUserCard->objectName()});
-        return;
-    }
-    if (cbSalePerson->currentIndex() < 0) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{QStringLiteral("请指定销售员!"), cbSalePerson->objectName()});
-        return;
-    }
-    if (cbStore->currentIndex() < 0) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{QStringLiteral("请指定门店!"), cbStore->objectName()});
-        return;
-    }
-    const ParsedUses parsed = CountConsumption::ParseUses(edtSaleCount->text());
-    if (parsed.refusal) {
-        ShowRefusal(m_ctx.prompter, this, *parsed.refusal);
+    CountConsumptionTexts typed;
+    typed.memberId = m_member ? m_member->id : 0;
+    if (cbSalePerson->currentIndex() >= 0)
+        typed.daogouId = cbSalePerson->currentData().toLongLong();
+    if (cbStore->currentIndex() >= 0)
+        typed.storeId = cbStore->currentData().toLongLong();
+    typed.uses = edtSaleCount->text();
+    const ParsedUses read = CountConsumption::CheckEntry(typed);
+    if (read.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *read.refusal);
         return;
     }
 
     CountConsumptionRequest request;
-    request.memberId = m_member->id;
+    request.memberId = typed.memberId;
     request.serviceCode = edtServiceCard->text();
-    request.uses = *parsed.uses;
-    request.daogouId = cbSalePerson->currentData().toInt();
-    request.storeId = cbStore->currentData().toInt();
+    request.uses = *read.uses;
+    request.daogouId = *typed.daogouId;
+    request.storeId = *typed.storeId;
     request.adminId = m_ctx.session.login.MyAdminID;
     request.billNo = m_billNo;
     request.memo = mmOther->toPlainText();
     request.now = m_ctx.clock.now();
     CountConsumptionResult result;
     // A failing write is shown and undone as a whole; the entries stay.
-    if (!Guarded(m_ctx.prompter, [&] { result = CountConsumption(m_ctx.db).Run(request); }))
+    if (!Guarded(m_ctx.prompter,
+                 [&] { result = Perform(m_ctx.notices, CountConsumption(m_ctx.db), request); }))
         return;
     if (result.refusal) {
         if (result.refusal->focus == edtUserCard->objectName()) {
@@ -427,7 +416,6 @@ void TFrmCountCardSale::btnSaleClick()
     lblBillNo->setText(m_billNo);
     edtEnabledCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.daogouId, request.storeId};
-    emit m_ctx.notices.countCardsChanged(request.memberId);
 
     if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale(result),
                                  Prompter::VendorTitle)) {

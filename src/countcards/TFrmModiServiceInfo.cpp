@@ -103,12 +103,15 @@ void TFrmModiServiceInfo::btnOkClick()
     input.name = edt_ServiceName->text();
     input.memo = mmOther->toPlainText();
     input.shown = chkShow->isChecked();
-    Check refusal;
+    Outcome outcome;
     // A failing update is shown; the dialog stays open with what was typed.
-    if (!Guarded(m_ctx.prompter, [&] { refusal = ServiceItems::Modify(m_ctx.db, input); }))
+    if (!Guarded(m_ctx.prompter, [&] {
+            outcome =
+                Perform(m_ctx.notices, ServiceItemEdit(m_ctx.db), ServiceItemChangeRequest{input});
+        }))
         return;
-    if (refusal) {
-        ShowRefusal(m_ctx.prompter, this, *refusal);
+    if (outcome.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *outcome.refusal);
         return;
     }
     accept();

@@ -159,11 +159,14 @@ void TFrmServiceInfo::btnOkClick()
     input.name = edt_ServiceName->text();
     input.memo = edtMemo->text();
     input.shown = chkShow->isChecked();
-    Check refusal;
+    Outcome outcome;
     // A failing insert is shown; the boxes keep what was typed.
-    if (!Guarded(m_ctx.prompter, [&] { refusal = ServiceItems::Add(m_ctx.db, input); }))
+    if (!Guarded(m_ctx.prompter, [&] {
+            outcome =
+                Perform(m_ctx.notices, ServiceItemEdit(m_ctx.db), NewServiceItemRequest{input});
+        }))
         return;
-    if (refusal) {
+    if (const std::optional<Refusal> &refusal = outcome.refusal) {
         if (refusal->message == ServiceItems::DuplicateMessage()) {
             m_ctx.prompter.information(refusal->message);
             ShowEmptyItemList();
@@ -175,7 +178,6 @@ void TFrmServiceInfo::btnOkClick()
         ShowRefusal(m_ctx.prompter, this, *refusal);
         return;
     }
-    emit m_ctx.notices.countCardsChanged(0);
     ShowAllItems();
     ClearItemInputs();
     edt_ServiceCard->setFocus();
@@ -196,9 +198,9 @@ void TFrmServiceInfo::btnModifyClick()
     const QString code = DBGrid1->currentValue(QStringLiteral("代码")).toString().trimmed();
     if (!m_modify)
         m_modify = new TFrmModiServiceInfo(m_ctx, this);
+    // The dialog runs the change, which tells the other windows.
     if (!m_modify->EditItem(code))
         return;
-    emit m_ctx.notices.countCardsChanged(0);
     ResetItemForm();
     ShowAllItems();
     LayoutItemGrid();

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-void SelectTillChoice(QComboBox *box, int id, int fallback)
+void SelectTillChoice(QComboBox *box, qint64 id, int fallback)
 {
     const int found = id != 0 ? box->findData(id) : -1;
     box->setCurrentIndex(found >= 0 ? found : (fallback < box->count() ? fallback : -1));
@@ -21,9 +21,9 @@ void RememberTillChoices(TillChoices &till, QComboBox *shopAssistants, QComboBox
     // the window makes.
     QObject::connect(shopAssistants, &QComboBox::activated, shopAssistants,
                      [&till, shopAssistants](int index) {
-                         till.shopAssistantId = shopAssistants->itemData(index).toInt();
+                         till.shopAssistantId = shopAssistants->itemData(index).toLongLong();
                      });
     QObject::connect(stores, &QComboBox::activated, stores, [&till, stores](int index) {
-        till.storeId = stores->itemData(index).toInt();
+        till.storeId = stores->itemData(index).toLongLong();
     });
 }

@@ -10,7 +10,7 @@ class QComboBox;
 
 // Selects the entry whose id is `id`; when the list holds none, the entry
 // at `fallback` (-1: nothing chosen; an index past the end: nothing).
-void SelectTillChoice(QComboBox *box, int id, int fallback);
+void SelectTillChoice(QComboBox *box, qint64 id, int fallback);
 
 // Selects the till's choices in the two lists, each falling back as above.
 void SelectTillChoices(const TillChoices &till, QComboBox *shopAssistants, QComboBox *stores,

@@ -8,19 +8,11 @@ namespace
 {
 
 const QString AmountBox = QStringLiteral("edt_AddMoney");
-
-RechargeResult Refused(const QString &message, const QString &focus = QString())
-{
-    RechargeResult r;
-    r.refusal = Refusal{message, focus};
-    return r;
-}
+const QString CardBox = QStringLiteral("edt_CardNo");
 
 RechargeAmount RefusedAmount(const QString &message)
 {
-    RechargeAmount r;
-    r.refusal = Refusal{message, AmountBox};
-    return r;
+    return Refused<RechargeAmount>(message, AmountBox);
 }
 
 // The grid's columns; the view keeps records whose member or store is gone.
@@ -44,9 +36,10 @@ QString Recharge::NextBillNo(Database &db, const QDate &date)
         date, db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblAddMoney"), {}, 0).toLongLong());
 }
 
-std::optional<Member> Recharge::FindCard(Database &db, const QString &typed)
+CardMessages Recharge::CardLookup()
 {
-    return LoadOnlyMemberByCard(db, typed.trimmed());
+    return {QStringLiteral("卡号不能为空,请输入卡号!"),
+            QStringLiteral("录入的卡号不正确或不存在，请重新录入!"), CardBox};
 }
 
 QuerySource Recharge::History()
@@ -67,6 +60,17 @@ bool Recharge::IsAmountText(const QString &text)
             return false;
     }
     return true;
+}
+
+RechargeAmount Recharge::CheckEntry(const RechargeTexts &typed)
+{
+    if (typed.memberId == 0)
+        return Refused<RechargeAmount>(QStringLiteral("请先刷卡!"), CardBox);
+    // An empty box is refused before the store, any other text after it.
+    // (The list is empty when the operator's store is not on file.)
+    if (!typed.amount.trimmed().isEmpty() && !typed.storeId)
+        return Refused<RechargeAmount>(QStringLiteral("请指定门店!"));
+    return ParseAmount(typed.amount);
 }
 
 RechargeAmount Recharge::ParseAmount(const QString &typed)
@@ -104,21 +108,26 @@ QString Recharge::DoneMessage(const RechargeResult &result)
              b.after.toString());
 }
 
-RechargeResult Recharge::Run(const RechargeRequest &r)
+std::optional<Refusal> Recharge::Check(const RechargeRequest &r)
 {
     if (r.amount.isZero())
-        return Refused(QStringLiteral("充值金额不能为零!"), AmountBox);
+        return Refusal{QStringLiteral("充值金额不能为零!"), AmountBox};
+    if (!LoadMember(m_db, r.memberId))
+        return Refusal{QStringLiteral("该会员已不存在（可能已被删除），不能充值！"), CardBox};
+    return MissingStore(m_db, r.storeId);
+}
 
+RechargeResult Recharge::Run(const RechargeRequest &r)
+{
     // From the checks to the last write one transaction: the member, the
     // store, the balance and the number of records are read as they are now.
     Transaction tx(m_db);
-    const LedgerKind kind = r.amount.isNegative() ? LedgerKind::Withdrawal : LedgerKind::Recharge;
-    MemberAccount account(m_db, r.memberId, {kind, QString(), r.adminId, r.now});
-    if (!account.exists())
-        return Refused(QStringLiteral("该会员已不存在（可能已被删除），不能充值！"),
-                       QStringLiteral("edt_CardNo"));
-    if (const Check gone = MissingStore(m_db, r.storeId))
-        return Refused(gone->message, gone->focus);
+    if (const std::optional<Refusal> refusal = Check(r))
+        return Refused<RechargeResult>(*refusal);
+    const bool withdrawal = r.amount.isNegative();
+    MemberAccount account(
+        m_db, r.memberId,
+        {withdrawal ? LedgerKind::Withdrawal : LedgerKind::Recharge, QString(), r.adminId, r.now});
 
     const QString billNo = NextBillNo(m_db, r.now.date());
     // A negative amount is a withdrawal: it may take the balance below zero.
@@ -133,7 +142,8 @@ RechargeResult Recharge::Run(const RechargeRequest &r)
     tx.commit();
 
     RechargeResult done;
-    done.recordId = id;
+    done.markWritten(withdrawal ? OperationKind::Withdrawal : OperationKind::Recharge, id,
+                     r.memberId);
     done.billNo = billNo;
     done.balance = change;
     return done;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
-#include "data/Refusal.h"
 #include "members/Member.h"
 #include "members/MemberAccount.h"
 
@@ -14,25 +14,31 @@
 class Database;
 
 // A recharge as the recharge window hands it over: the member it looked
-// up, the store picked, the amount it parsed (negative: a withdrawal the
+// up, the store picked, the amount it read (negative: a withdrawal the
 // operator confirmed), who and when.
 struct RechargeRequest {
     qint64 memberId = 0;
-    int storeId = 0; // SL_Store.StoreID of the store picked in the list
+    qint64 storeId = 0; // SL_Store.StoreID of the store picked in the list
     Money amount;
-    QString maker;   // the operator's name (FMaker)
-    int adminId = 0; // the operator's id (FAdminID)
+    QString maker;      // the operator's name (FMaker)
+    qint64 adminId = 0; // the operator's id (FAdminID)
     QDateTime now;
 };
 
-struct RechargeResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 recordId = 0;            // the new TblAddMoney row otherwise
-    QString billNo;                 // the bill number the record carries
-    AccountChange<Money> balance;   // the member's stored value before and after
+// Written: id is the new TblAddMoney row, the member's stored value changed.
+struct RechargeResult : Outcome {
+    QString billNo;               // the bill number the record carries
+    AccountChange<Money> balance; // the member's stored value before and after
 };
 
-// What the operator typed into the amount box, parsed once: the amount, or
+// What the recharge window holds when 确认 is pressed.
+struct RechargeTexts {
+    qint64 memberId = 0;           // the member looked up; 0: none yet
+    std::optional<qint64> storeId; // the store picked; nothing when the list is empty
+    QString amount;                // the amount box as typed
+};
+
+// What the operator typed into the amount box, read once: the amount, or
 // why it is refused (nothing to write then).
 struct RechargeAmount {
     std::optional<Money> amount;
@@ -50,7 +56,16 @@ class Recharge
 public:
     explicit Recharge(Database &db) : m_db(db) {}
 
+    // Every refusal of a request: a zero amount, then the member and the
+    // store as stored now. Throws DbError.
+    std::optional<Refusal> Check(const RechargeRequest &request);
+    // Checks again and writes, in one transaction.
     RechargeResult Run(const RechargeRequest &request);
+
+    // The window's entries read in its order: a member looked up, an
+    // amount typed, a store picked, then the amount itself (ParseAmount).
+    // Pure; what is left to refuse is Check's.
+    static RechargeAmount CheckEntry(const RechargeTexts &typed);
 
     // The bill number of a recharge on `date` when `rows` recharge records
     // are on file: yyyyMMdd followed by rows + 1, without padding.
@@ -58,9 +73,8 @@ public:
     // The bill number the next recharge on `date` gets. Throws DbError.
     static QString NextBillNo(Database &db, const QDate &date);
 
-    // The member holding the typed card (blanks around ignored); nothing
-    // when no member or more than one member holds it. Throws DbError.
-    static std::optional<Member> FindCard(Database &db, const QString &typed);
+    // What the window says when 刷卡 finds nobody (FindMemberByCard).
+    static CardMessages CardLookup();
 
     // The whole recharge history, newest first, with the grid's titles.
     static QuerySource History();

@@ -10,23 +10,9 @@ namespace
 
 constexpr qint64 UnitsPerYuan = 10000;
 
-Refusal Refused(const char *message, const char *focus)
+EntryCheck RefusedEntry(const char *message, const char *focus)
 {
-    return {QString::fromUtf8(message), QLatin1String(focus)};
-}
-
-EntryCheck RefusedEntry(const Refusal &refusal)
-{
-    EntryCheck check;
-    check.refusal = refusal;
-    return check;
-}
-
-RedemptionResult RefusedRun(const Refusal &refusal)
-{
-    RedemptionResult result;
-    result.refusal = refusal;
-    return result;
+    return Refused<EntryCheck>(QString::fromUtf8(message), QLatin1String(focus));
 }
 
 // Whole points as an amount of money; nothing beyond what Money holds
@@ -45,8 +31,9 @@ std::optional<Money> ParseAmount(const QString &text, const QString &caption,
                                  const char *notNumberMessage, const char *focus,
                                  std::optional<Refusal> &refusal)
 {
+    const Refusal notNumber{QString::fromUtf8(notNumberMessage), QLatin1String(focus)};
     if (!IsNumberText(text)) {
-        refusal = Refused(notNumberMessage, focus);
+        refusal = notNumber;
         return std::nullopt;
     }
     const std::optional<Money> amount = Money::parse(text);
@@ -54,10 +41,28 @@ std::optional<Money> ParseAmount(const QString &text, const QString &caption,
         // "1.2.3" or "." pass the character check but are no number.
         refusal = Money::outOfRange(text)
                       ? Refusal{Money::OutOfRangeMessage(caption), QLatin1String(focus)}
-                      : Refused(notNumberMessage, focus);
+                      : notNumber;
         return std::nullopt;
     }
     return amount;
+}
+
+// The rules of an entry as a request carries it: what the window's checks
+// made sure of, so that no request writes what the window would refuse.
+std::optional<Refusal> EntryRefusal(const RedemptionEntry &e)
+{
+    if (e.item.trimmed().isEmpty())
+        return Refusal{QStringLiteral("物品不能为空！"), QStringLiteral("Edit2")};
+    if (e.points <= 0)
+        return Refusal{QStringLiteral("所兑积分必须是大于0的正整数！"), QStringLiteral("Edit4")};
+    const std::optional<Money> pointsMoney = PointsAsMoney(e.points);
+    if (!pointsMoney || *pointsMoney > e.value)
+        return Refusal{QStringLiteral("所兑积分不能大于价值！"), QStringLiteral("Edit4")};
+    if (e.cash.isNegative())
+        return Refusal{QStringLiteral("加现金不能是负数！"), QStringLiteral("Edit5")};
+    if (e.cash != e.value - *pointsMoney)
+        return Refusal{Redemption::WrongCashMessage(), QString()};
+    return std::nullopt;
 }
 
 } // namespace
@@ -79,19 +84,10 @@ QString Redemption::DoneMessage(const RedemptionResult &result)
         .arg(NumberText(p.before), NumberText(p.before - p.after), NumberText(p.after));
 }
 
-CardLookup Redemption::FindCard(Database &db, const QString &typed)
+CardMessages Redemption::CardLookup()
 {
-    CardLookup found;
-    const QString card = CleanText(typed);
-    if (card.isEmpty()) {
-        found.refusal = Refused("请输入卡号!", "Edit1");
-        return found;
-    }
-    found.member = LoadMemberByCard(db, card);
-    if (!found.member)
-        found.refusal = Refusal{MissingCardMessage(db, card, QStringLiteral("没有查到此用户!")),
-                                QStringLiteral("Edit1")};
-    return found;
+    return {QStringLiteral("请输入卡号!"), QStringLiteral("没有查到此用户!"),
+            QStringLiteral("Edit1")};
 }
 
 std::optional<Refusal> Redemption::ThresholdRefusal(const Member &member, int threshold)
@@ -109,35 +105,35 @@ EntryCheck Redemption::CheckItem(const RedemptionTexts &typed, double memberPoin
 
     e.item = CleanText(typed.item);
     if (e.item.isEmpty())
-        return RefusedEntry(Refused("物品不能为空！", "Edit2"));
+        return RefusedEntry("物品不能为空！", "Edit2");
 
     const QString value = CleanText(typed.value);
     if (value.isEmpty())
-        return RefusedEntry(Refused("价值不能为空！", "Edit3"));
+        return RefusedEntry("价值不能为空！", "Edit3");
     std::optional<Refusal> refusal;
     const std::optional<Money> parsedValue =
         ParseAmount(value, QStringLiteral("价值"), "价值只能输入数字！", "Edit3", refusal);
     if (!parsedValue)
-        return RefusedEntry(*refusal);
+        return Refused<EntryCheck>(*refusal);
     e.value = *parsedValue;
 
     QString points = CleanText(typed.points);
     if (points.isEmpty())
-        return RefusedEntry(Refused("所兑积分不能为空！", "Edit4"));
+        return RefusedEntry("所兑积分不能为空！", "Edit4");
     if (!IsDigitsText(points))
-        return RefusedEntry(Refused("所兑积分必须是整数！", "Edit4"));
+        return RefusedEntry("所兑积分必须是整数！", "Edit4");
     while (points.startsWith(QLatin1Char('0')))
         points.remove(0, 1);
     if (points.isEmpty())
-        return RefusedEntry(Refused("所兑积分必须是大于0的正整数！", "Edit4"));
+        return RefusedEntry("所兑积分必须是大于0的正整数！", "Edit4");
     // Fifteen digits are held exactly; longer numbers are more points than
     // any member holds.
     if (points.size() > 15 || points.toDouble() > memberPoints)
-        return RefusedEntry({PointsAboveCurrentMessage(), QStringLiteral("Edit4")});
+        return Refused<EntryCheck>(PointsAboveCurrentMessage(), QStringLiteral("Edit4"));
     e.points = points.toLongLong();
     const std::optional<Money> pointsMoney = PointsAsMoney(e.points);
     if (!pointsMoney || *pointsMoney > e.value)
-        return RefusedEntry(Refused("所兑积分不能大于价值！", "Edit4"));
+        return RefusedEntry("所兑积分不能大于价值！", "Edit4");
     return check;
 }
 
@@ -147,59 +143,62 @@ QString Redemption::AutomaticCashText(const RedemptionEntry &entry)
     return NumberText((entry.value - points).toDouble());
 }
 
-EntryCheck Redemption::CheckConfirmation(const RedemptionTexts &typed, double memberPoints)
+EntryCheck Redemption::CheckConfirmation(const RedemptionTexts &typed,
+                                         std::optional<double> memberPoints)
 {
-    EntryCheck check = CheckItem(typed, memberPoints);
+    if (!memberPoints)
+        return Refused<EntryCheck>(QStringLiteral("请先刷卡！"));
+    EntryCheck check = CheckItem(typed, *memberPoints);
     if (check.refusal)
         return check;
     RedemptionEntry &e = check.entry;
 
     const QString cash = CleanText(typed.cash);
     if (cash.isEmpty())
-        return RefusedEntry(Refused("加现金不能为空！", "Edit5"));
+        return RefusedEntry("加现金不能为空！", "Edit5");
     std::optional<Refusal> refusal;
     const std::optional<Money> parsedCash =
         ParseAmount(cash, QStringLiteral("加现金"), "加现金必须是数字！", "Edit5", refusal);
     if (!parsedCash)
-        return RefusedEntry(*refusal);
+        return Refused<EntryCheck>(*refusal);
     if (parsedCash->isNegative())
-        return RefusedEntry(Refused("加现金不能是负数！", "Edit5"));
+        return RefusedEntry("加现金不能是负数！", "Edit5");
     e.cash = *parsedCash;
     // Compared exactly: the text the cash box is filled with parses back to
     // this very difference.
     if (e.cash != e.value - *PointsAsMoney(e.points))
-        return RefusedEntry({WrongCashMessage(), QString()});
+        return Refused<EntryCheck>(WrongCashMessage());
     e.remark = CleanText(typed.remark);
     return check;
+}
+
+std::optional<Refusal> Redemption::Check(const RedemptionRequest &r)
+{
+    if (const std::optional<Refusal> refusal = EntryRefusal(r.entry))
+        return refusal;
+    const std::optional<Member> member = LoadMember(m_db, r.memberId);
+    if (!member)
+        return Refusal{QStringLiteral("该会员已不存在（可能已被删除），不能兑分！"),
+                       QStringLiteral("Edit1")};
+    if (double(r.entry.points) > member->points)
+        return Refusal{PointsAboveCurrentMessage(), QStringLiteral("Edit4")};
+    return std::nullopt;
 }
 
 RedemptionResult Redemption::Run(const RedemptionRequest &r)
 {
     const RedemptionEntry &e = r.entry;
-    // What the window checked, checked again: a request never writes what
-    // the window would have refused.
-    if (e.item.trimmed().isEmpty())
-        return RefusedRun(Refused("物品不能为空！", "Edit2"));
-    if (e.points <= 0)
-        return RefusedRun(Refused("所兑积分必须是大于0的正整数！", "Edit4"));
-    const std::optional<Money> pointsMoney = PointsAsMoney(e.points);
-    if (!pointsMoney || *pointsMoney > e.value)
-        return RefusedRun(Refused("所兑积分不能大于价值！", "Edit4"));
-    if (e.cash.isNegative())
-        return RefusedRun(Refused("加现金不能是负数！", "Edit5"));
-    if (e.cash != e.value - *pointsMoney)
-        return RefusedRun({WrongCashMessage(), QString()});
-
     // From the member's row to the record, one transaction: the points are
     // those stored now, and another window waits until this one is done.
     Transaction tx(m_db);
+    if (const std::optional<Refusal> refusal = Check(r))
+        return Refused<RedemptionResult>(*refusal);
     const std::optional<Member> member = LoadMember(m_db, r.memberId);
-    if (!member)
-        return RefusedRun(Refused("该会员已不存在（可能已被删除），不能兑分！", "Edit1"));
     MemberAccount account(m_db, r.memberId, {LedgerKind::Redemption, QString(), r.adminId, r.now});
+    // The account takes no more points than the member holds, either.
     const std::optional<AccountChange<double>> change = account.takePoints(double(e.points));
     if (!change)
-        return RefusedRun({PointsAboveCurrentMessage(), QStringLiteral("Edit4")});
+        return Refused<RedemptionResult>(PointsAboveCurrentMessage(), QStringLiteral("Edit4"));
 
     const qint64 cashId = m_db.insert(
         QStringLiteral("INSERT INTO User_Cash (UserID, UserCard, UserName, CashProName, "
@@ -212,6 +211,7 @@ RedemptionResult Redemption::Run(const RedemptionRequest &r)
     tx.commit();
 
     RedemptionResult done;
+    done.markWritten(OperationKind::Redemption, cashId, r.memberId);
     done.cashId = cashId;
     done.points = *change;
     return done;

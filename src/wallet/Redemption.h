@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/Outcome.h"
 #include "data/QuerySource.h"
-#include "data/Refusal.h"
 #include "members/Member.h"
 #include "members/MemberAccount.h"
 
@@ -39,26 +39,21 @@ struct EntryCheck {
     RedemptionEntry entry;
 };
 
-// The member lookup: the member found, or why there is none.
-struct CardLookup {
-    std::optional<Member> member;
-    std::optional<Refusal> refusal;
-};
-
 // A redemption as the window hands it over: the member shown, the entry the
 // checks accepted, who and when.
 struct RedemptionRequest {
     qint64 memberId = 0;
     RedemptionEntry entry;
-    QString admin;   // the operator's name as logged in
-    int adminId = 0; // the operator's id
+    QString admin;      // the operator's name as logged in
+    qint64 adminId = 0; // the operator's id
     QDateTime now;
 };
 
-struct RedemptionResult {
-    std::optional<Refusal> refusal; // set: nothing was written
-    qint64 cashId = 0;              // the new User_Cash row otherwise
-    AccountChange<double> points;   // the member's points before and after
+// Written: id (and cashId) is the new User_Cash row; the member's points
+// changed.
+struct RedemptionResult : Outcome {
+    qint64 cashId = 0;
+    AccountChange<double> points; // the member's points before and after
 };
 
 // Points exchanged for an item: the record in User_Cash and the points taken
@@ -71,11 +66,16 @@ class Redemption
 public:
     explicit Redemption(Database &db) : m_db(db) {}
 
+    // Every refusal of a request: the entry's own rules (an item, whole
+    // points above zero and not above the value, the cash exactly value
+    // minus points), then the member and its points as stored now. Throws
+    // DbError.
+    std::optional<Refusal> Check(const RedemptionRequest &request);
+    // Checks again and writes, in one transaction.
     RedemptionResult Run(const RedemptionRequest &request);
 
-    // The member of the typed card (trimmed, quotes replaced); refused when
-    // the card is empty or unknown. Throws DbError.
-    static CardLookup FindCard(Database &db, const QString &typed);
+    // What the window says when 会员 finds nobody (FindMemberByCard).
+    static CardMessages CardLookup();
     // A member may redeem only with more points than the shop's threshold.
     static std::optional<Refusal> ThresholdRefusal(const Member &member, int threshold);
 
@@ -86,9 +86,12 @@ public:
     // What the cash box is filled with: value minus points, in its shortest
     // decimal form. Parsed back it equals that difference exactly.
     static QString AutomaticCashText(const RedemptionEntry &entry);
-    // The confirmation's checks once a member is shown: the eight checks,
-    // then the cash, which must be exactly value minus points.
-    static EntryCheck CheckConfirmation(const RedemptionTexts &typed, double memberPoints);
+    // The confirmation's checks, in the window's order: a member shown (its
+    // points as looked up; nothing: none), the eight checks, then the cash,
+    // which must be exactly value minus points. Pure; Check asks the
+    // database.
+    static EntryCheck CheckConfirmation(const RedemptionTexts &typed,
+                                        std::optional<double> memberPoints);
 
     // The records grid: one member's redemptions (0: everybody's), newest first.
     static QuerySource Records(qint64 memberId);

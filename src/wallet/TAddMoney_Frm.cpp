@@ -221,31 +221,27 @@ void TAddMoney_Frm::ClearStatus()
 
 void TAddMoney_Frm::BtnCardClick()
 {
-    const QString card = edt_CardNo->text().trimmed();
-    if (card.isEmpty()) {
-        m_ctx.prompter.information(QStringLiteral("卡号不能为空,请输入卡号!"));
-        return;
-    }
-    std::optional<Member> found;
-    QString notFound = QStringLiteral("录入的卡号不正确或不存在，请重新录入!");
+    FoundMember found;
     if (!Guarded(m_ctx.prompter, [&] {
-            found = Recharge::FindCard(m_ctx.db, card);
-            if (!found)
-                notFound = MissingCardMessage(m_ctx.db, card, notFound);
+            found = FindMemberByCard(m_ctx.db, edt_CardNo->text(), Recharge::CardLookup());
         }))
         return;
-    if (found) {
+    if (found.card.isEmpty()) {
+        m_ctx.prompter.information(found.refusal->message);
+        return;
+    }
+    if (found.member) {
         // The bill number as it stands now, not as the window opened.
         NewBillNo();
-        m_member = found;
+        m_member = found.member;
         edt_CardNo->setEnabled(false);
         edt_AddMoney->setEnabled(true);
         for (QPushButton *b : {BtnOk, BtnCancel}) {
             b->setEnabled(true);
             b->setVisible(true);
         }
-        MemberInfo->ShowMember(*found);
-        showHistory(Recharge::CardHistory(card));
+        MemberInfo->ShowMember(*found.member);
+        showHistory(Recharge::CardHistory(found.card));
         edt_AddMoney->clear();
         edt_AddMoney->setFocus();
         return;
@@ -254,7 +250,7 @@ void TAddMoney_Frm::BtnCardClick()
     // recharged. A member shown before is forgotten with it.
     m_member.reset();
     MemberInfo->Clear();
-    m_ctx.prompter.information(notFound);
+    m_ctx.prompter.information(found.refusal->message);
     edt_CardNo->setEnabled(true);
     edt_CardNo->clear();
     edt_CardNo->setFocus();
@@ -264,37 +260,19 @@ void TAddMoney_Frm::BtnCardClick()
     ShowGrid();
 }
 
-void TAddMoney_Frm::refuseAmount(const QString &message)
-{
-    ShowRefusal(m_ctx.prompter, this, Refusal{message, edt_AddMoney->objectName()});
-}
-
 void TAddMoney_Frm::BtnOkClick()
 {
-    if (!m_member) {
-        ShowRefusal(m_ctx.prompter, this,
-                    Refusal{QStringLiteral("请先刷卡!"), edt_CardNo->objectName()});
+    RechargeTexts typed;
+    typed.memberId = m_member ? m_member->id : 0;
+    if (cbStore->currentIndex() >= 0)
+        typed.storeId = cbStore->currentData().toLongLong();
+    typed.amount = edt_AddMoney->text();
+    const RechargeAmount read = Recharge::CheckEntry(typed);
+    if (read.refusal) {
+        ShowRefusal(m_ctx.prompter, this, *read.refusal);
         return;
     }
-    const QString typed = edt_AddMoney->text();
-    if (typed.trimmed().isEmpty()) {
-        refuseAmount(QStringLiteral("请输入充值金额!"));
-        return;
-    }
-    if (cbStore->currentIndex() < 0) {
-        m_ctx.prompter.information(QStringLiteral("请指定门店!"));
-        return;
-    }
-    const RechargeAmount parsed = Recharge::ParseAmount(typed);
-    if (parsed.refusal) {
-        ShowRefusal(m_ctx.prompter, this, *parsed.refusal);
-        return;
-    }
-    const Money amount = *parsed.amount;
-    if (amount.isZero()) {
-        refuseAmount(QStringLiteral("充值金额不能为零!"));
-        return;
-    }
+    const Money amount = *read.amount;
     if (amount.isNegative() &&
         !m_ctx.prompter.confirm(Recharge::WithdrawalQuestion(), Prompter::MemberSoftwareTitle))
         return;
@@ -302,15 +280,16 @@ void TAddMoney_Frm::BtnOkClick()
         return;
 
     RechargeRequest request;
-    request.memberId = m_member->id;
-    request.storeId = cbStore->currentData().toInt();
+    request.memberId = typed.memberId;
+    request.storeId = *typed.storeId;
     request.amount = amount;
     request.maker = m_ctx.session.login.MyAdminName.trimmed();
     request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     RechargeResult result;
     // A failing write is shown and undone as a whole; the entries stay.
-    if (!Guarded(m_ctx.prompter, [&] { result = Recharge(m_ctx.db).Run(request); }))
+    if (!Guarded(m_ctx.prompter,
+                 [&] { result = Perform(m_ctx.notices, Recharge(m_ctx.db), request); }))
         return;
     if (result.refusal) {
         const QString focus = result.refusal->focus;
@@ -327,7 +306,6 @@ void TAddMoney_Frm::BtnOkClick()
         }
         return;
     }
-    emit m_ctx.notices.memberChanged(request.memberId);
     Guarded(m_ctx.prompter, [&] { DBGrid1->refresh(m_ctx.db); });
     ShowGrid();
     // What was stored, which another till may have moved on from what
@@ -375,7 +353,9 @@ void TAddMoney_Frm::edt_AddMoneyExit()
     if (next == BtnOk || next == BtnCancel)
         return;
     if (edt_AddMoney->text().trimmed().size() > Recharge::MaxAmountLength)
-        refuseAmount(QStringLiteral("充值金额长度不能超过9位!"));
+        ShowRefusal(
+            m_ctx.prompter, this,
+            Refusal{QStringLiteral("充值金额长度不能超过9位!"), edt_AddMoney->objectName()});
 }
 
 bool TAddMoney_Frm::eventFilter(QObject *watched, QEvent *event)

@@ -58,8 +58,6 @@ private:
     void edt_AddMoneyExit();
     void amountEdited(const QString &text);
     void showHistory(const QuerySource &source);
-    // Shows a refusal of the amount box: message, whole text selected, focus.
-    void refuseAmount(const QString &message);
 
     AppContext &m_ctx;
     std::optional<Member> m_member;

@@ -248,12 +248,13 @@ void TCashForm::LoadCashGrid(qint64 memberId)
 
 void TCashForm::BtnMemberClick()
 {
-    m_lastCard = CleanText(Edit1->text());
-    CardLookup found;
-    if (!Guarded(m_ctx.prompter, [&] { found = Redemption::FindCard(m_ctx.db, m_lastCard); }))
+    FoundMember found;
+    if (!Guarded(m_ctx.prompter, [&] {
+            found = FindMemberByCard(m_ctx.db, Edit1->text(), Redemption::CardLookup());
+        }))
         return;
     if (found.refusal) {
-        if (!m_lastCard.isEmpty()) {
+        if (!found.card.isEmpty()) {
             // An unknown card: nobody is shown any more.
             ClearMemberLabels();
             SetInputsEnabled(false);
@@ -301,13 +302,12 @@ void TCashForm::Edit5Enter()
 
 void TCashForm::BtnOkClick()
 {
-    if (!m_member) {
-        m_ctx.prompter.information(QStringLiteral("请先刷卡！"));
-        return;
-    }
-    const EntryCheck check = Redemption::CheckConfirmation(TypedTexts(), m_member->points);
+    std::optional<double> shownPoints;
+    if (m_member)
+        shownPoints = m_member->points;
+    const EntryCheck check = Redemption::CheckConfirmation(TypedTexts(), shownPoints);
     if (check.refusal) {
-        Refuse(*check.refusal);
+        showRefusal(*check.refusal);
         return;
     }
     RedemptionRequest request;
@@ -317,18 +317,21 @@ void TCashForm::BtnOkClick()
     request.adminId = m_ctx.session.login.MyAdminID;
     request.now = m_ctx.clock.now();
     RedemptionResult result;
-    const bool ran = Guarded(m_ctx.prompter, [&] { result = Redemption(m_ctx.db).Run(request); });
+    const bool ran = Guarded(
+        m_ctx.prompter, [&] { result = Perform(m_ctx.notices, Redemption(m_ctx.db), request); });
     if (!ran || result.refusal) {
         // The member may have changed at another window: show what is stored.
         ReloadMember();
         if (result.refusal)
-            Refuse(*result.refusal);
+            showRefusal(*result.refusal);
         return;
     }
 
-    const qint64 memberId = m_member->id;
-    m_member->points = result.points.after;
-    MemberInfo->ShowMember(*m_member);
+    // The member shown (read again on the notice) with the points stored.
+    if (m_member) {
+        m_member->points = result.points.after;
+        MemberInfo->ShowMember(*m_member);
+    }
     const bool pointsLeft = result.points.after > 0;
     if (!pointsLeft)
         SetInputsEnabled(false);
@@ -339,11 +342,10 @@ void TCashForm::BtnOkClick()
         Edit2->setFocus();
     else
         Edit1->setFocus();
-    LoadCashGrid(memberId);
-    emit m_ctx.notices.memberChanged(memberId);
+    LoadCashGrid(request.memberId);
 }
 
-void TCashForm::Refuse(const Refusal &refusal)
+void TCashForm::showRefusal(const Refusal &refusal)
 {
     ShowRefusal(m_ctx.prompter, this, refusal);
     // Sent to the cash box, the operator finds it filled in. After a message

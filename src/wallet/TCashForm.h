@@ -64,7 +64,7 @@ private:
     void ShowLoadedMember(const Member &member);
     RedemptionTexts TypedTexts() const;
     // Shows a refusal of the confirmation and moves the focus.
-    void Refuse(const Refusal &refusal);
+    void showRefusal(const Refusal &refusal);
     // A member changed (here or at another window): the one shown, and the
     // list, are read again.
     void MemberChanged(qint64 memberId);
@@ -76,7 +76,6 @@ private:
     AppContext &m_ctx;
     GridPanel *m_records;
     std::optional<Member> m_member; // the member shown, as looked up
-    QString m_lastCard;             // the card number last looked up
     QString m_cardPwd;              // the last password the prompt handed back
     TFrmCardPwd *m_pwdPrompt = nullptr;
     bool m_placed = false; // centred on the screen once

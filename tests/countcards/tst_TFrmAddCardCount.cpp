@@ -256,7 +256,8 @@ void TestFrmAddCardCount::loadMember_data()
     const QString none = CountTopUp::NoMemberMessage();
     QTest::newRow("unknown") << "9999" << QStringList{} << 3 << none;
     QTest::newRow("empty") << "" << QStringList{} << 3 << none;
-    QTest::newRow("held by two members") << "2000" << QStringList{} << 3 << none;
+    // A card of two members belongs to neither.
+    QTest::newRow("held by two members") << "2000" << QStringList{} << 3 << SharedCardMessage;
     QTest::newRow("quote") << "1001' OR '1'='1" << QStringList{} << 3 << none;
     QTest::newRow("wildcard") << "%" << QStringList{} << 3 << none;
 }
@@ -523,7 +524,7 @@ void TestFrmAddCardCount::hostileText_data()
     QTest::newRow("card wildcard") << "edtUserCard"
                                    << "%" << unknown;
     QTest::newRow("card of two members") << "edtUserCard"
-                                         << "2000" << unknown;
+                                         << "2000" << SharedCardMessage;
     QTest::newRow("card empty") << "edtUserCard"
                                 << "" << unknown;
     QTest::newRow("count two points") << "edtAddCount"

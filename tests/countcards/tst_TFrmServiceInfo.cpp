@@ -45,7 +45,8 @@ private:
     }
     void add(const QString &code, const QString &name, bool shown = true)
     {
-        QVERIFY(!ServiceItems::Add(t->db, {code, name, {}, shown}));
+        QVERIFY(
+            !ServiceItemEdit(t->db).Run(NewServiceItemRequest{{code, name, {}, shown}}).refusal);
     }
     int items() { return t->value(QStringLiteral("SELECT COUNT(*) FROM TblServiceInfo")).toInt(); }
 
@@ -178,6 +179,7 @@ void TestServiceInfoForm::hostileTextStoredAsTyped()
 void TestServiceInfoForm::modifyByDoubleClick()
 {
     open();
+    QSignalSpy changed(&t->ctx.notices, &ChangeNotices::countCardsChanged);
     bool ran = false;
     WhenModal<TFrmModiServiceInfo> edit([&](TFrmModiServiceInfo *d) {
         ran = true;
@@ -198,6 +200,9 @@ void TestServiceInfoForm::modifyByDoubleClick()
     QCOMPARE(item->memo, QStringLiteral("新的"));
     QCOMPARE(item->showed, 1);
     QCOMPARE(GridColumn(grid(), QStringLiteral("名称")), (QStringList{"洗车", "精致打蜡"}));
+    // The other windows are told once that the service items changed.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toLongLong(), qint64(0));
 }
 
 void TestServiceInfoForm::modifyKeepsOddFlagBox()

@@ -25,6 +25,8 @@ private slots:
     void firstConsumptionTakesTheNumber();
     void parseUses_data();
     void parseUses();
+    void checkEntry_data();
+    void checkEntry();
     void scan_data();
     void scan();
     void consumes_data();
@@ -334,6 +336,65 @@ void TestCountConsumption::parseUses()
     }
 }
 
+void TestCountConsumption::checkEntry_data()
+{
+    QTest::addColumn<bool>("member");   // a member loaded
+    QTest::addColumn<bool>("daogou");   // a shop assistant picked
+    QTest::addColumn<bool>("store");    // a store picked
+    QTest::addColumn<QString>("typed"); // the count box
+    QTest::addColumn<int>("uses");      // -1: refused
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString noMember = QStringLiteral("请先录入会员卡信息!");
+    const QString noDaogou = QStringLiteral("请指定销售员!");
+    const QString noStore = QStringLiteral("请指定门店!");
+    QTest::newRow("no member") << false << true << true << "1" << -1 << noMember << "edtUserCard";
+    QTest::newRow("no member comes first")
+        << false << false << false << "" << -1 << noMember << "edtUserCard";
+    QTest::newRow("no shop assistant")
+        << true << false << true << "1" << -1 << noDaogou << "cbSalePerson";
+    QTest::newRow("no shop assistant before the store")
+        << true << false << false << "1" << -1 << noDaogou << "cbSalePerson";
+    QTest::newRow("no store") << true << true << false << "1" << -1 << noStore << "cbStore";
+    QTest::newRow("no store before the count")
+        << true << true << false << "" << -1 << noStore << "cbStore";
+    QTest::newRow("count empty") << true << true << true << " " << -1 << "请录入当前消费次数!"
+                                 << "edtSaleCount";
+    QTest::newRow("count pasted") << true << true << true << "1a" << -1 << "当前消费次数只能为数字!"
+                                  << "edtSaleCount";
+    QTest::newRow("count") << true << true << true << " 2 " << 2 << ""
+                           << "";
+    QTest::newRow("zero is a count") << true << true << true << "0" << 0 << ""
+                                     << "";
+}
+
+void TestCountConsumption::checkEntry()
+{
+    QFETCH(bool, member);
+    QFETCH(bool, daogou);
+    QFETCH(bool, store);
+    QFETCH(QString, typed);
+    QFETCH(int, uses);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    CountConsumptionTexts entry;
+    entry.memberId = member ? 1 : 0;
+    if (daogou)
+        entry.daogouId = 2;
+    if (store)
+        entry.storeId = 2;
+    entry.uses = typed;
+    const ParsedUses read = CountConsumption::CheckEntry(entry);
+    QCOMPARE(read.uses.has_value(), uses >= 0);
+    QCOMPARE(read.refusal.has_value(), uses < 0);
+    if (read.uses) {
+        QCOMPARE(*read.uses, uses);
+    } else {
+        QCOMPARE(read.refusal->message, message);
+        QCOMPARE(read.refusal->focus, focus);
+    }
+}
+
 void TestCountConsumption::scan_data()
 {
     QTest::addColumn<QString>("member"); // card
@@ -468,6 +529,10 @@ void TestCountConsumption::consumes()
     QCOMPARE(r.uses.after, before - uses);
     QCOMPARE(r.balanceId, balanceId);
     QCOMPARE(r.serviceId, item);
+    // What the notices announce: this member's count-card uses.
+    QCOMPARE(r.id, r.saleId);
+    QCOMPARE(r.memberId, s.f.lin);
+    QCOMPARE(r.touched, Touches(Touch::CountCards));
     QCOMPARE(ConsumptionFixture::left(s.t.db, s.f.lin, item), before - uses);
     QCOMPARE(
         s.t.value(QStringLiteral("SELECT FCount FROM TblAddCardCount WHERE FID = ?"), {balanceId})
@@ -593,9 +658,14 @@ void TestCountConsumption::refusalsWriteNothing()
         s.t.db.exec(setup);
     const QStringList before = Snapshot(s);
 
-    // As the window does it: the count box parsed first, then the operation.
+    // As the window does it: its entries read first, then the operation.
+    CountConsumptionTexts entry;
+    entry.memberId = member;
+    entry.daogouId = daogou;
+    entry.storeId = store;
+    entry.uses = count;
     std::optional<Refusal> refusal;
-    const ParsedUses parsed = CountConsumption::ParseUses(count);
+    const ParsedUses parsed = CountConsumption::CheckEntry(entry);
     CountConsumptionResult r;
     if (parsed.refusal) {
         refusal = parsed.refusal;
@@ -605,12 +675,18 @@ void TestCountConsumption::refusalsWriteNothing()
         request.storeId = store;
         r = CountConsumption(s.t.db).Run(request);
         refusal = r.refusal;
+        // Check says the same before any transaction.
+        const std::optional<Refusal> checked = CountConsumption(s.t.db).Check(request);
+        QVERIFY(checked);
+        QCOMPARE(checked->message, refusal->message);
+        QCOMPARE(checked->focus, refusal->focus);
     }
     QVERIFY(refusal);
     QCOMPARE(refusal->message, message);
     QCOMPARE(refusal->focus, focus);
     QCOMPARE(r.historyId, 0);
     QCOMPARE(r.saleId, 0);
+    QCOMPARE(r.touched, Touches());
     QCOMPARE(Snapshot(s), before);
 }
 

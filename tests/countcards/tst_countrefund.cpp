@@ -24,6 +24,8 @@ private slots:
     void refunds();
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
+    void checkEntry_data();
+    void checkEntry();
     void secondRefundWritesNothing();
     void failingWriteLeavesNothing_data();
     void failingWriteLeavesNothing();
@@ -211,6 +213,9 @@ void TestCountRefund::refunds()
     const CountRefundResult r = CountRefund(s.t.db).Run(Request(line));
     QVERIFY2(!r.refusal, qPrintable(r.refusal ? r.refusal->message : QString()));
     QCOMPARE(r.memberId, member);
+    // What the notices announce: the consumption's member's count-card uses.
+    QCOMPARE(r.id, r.returnId);
+    QCOMPARE(r.touched, Touches(Touch::CountCards));
     QCOMPARE(r.uses, uses);
     QCOMPARE(r.billNo, billNo);
     QCOMPARE(r.usesLeft.after - r.usesLeft.before, qint64(uses));
@@ -306,13 +311,50 @@ void TestCountRefund::refusalsWriteNothing()
     const CountRefundResult r = CountRefund(s.t.db).Run(Request(line));
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
+    QCOMPARE(r.touched, Touches());
     QCOMPARE(Snapshot(s), before);
+    const std::optional<Refusal> checked = CountRefund(s.t.db).Check(Request(line));
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, r.refusal->focus);
     // The window's check before its question says the same of the line.
     // (The store and shop assistant are the operation's, not the line's.)
-    const Check early = CountRefund::CheckLine(s.t.db, line);
+    const std::optional<Refusal> early = CountRefund::CheckLine(s.t.db, line);
     const bool ofTheLine =
         setup != QLatin1String("store gone") && setup != QLatin1String("daogou gone");
     QCOMPARE(early ? early->message : QString(), ofTheLine ? message : QString());
+}
+
+void TestCountRefund::checkEntry_data()
+{
+    QTest::addColumn<bool>("daogou"); // a shop assistant picked
+    QTest::addColumn<bool>("store");  // a store picked
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("both") << true << true << ""
+                          << "";
+    QTest::newRow("no shop assistant") << false << true << "请指定销售员!"
+                                       << "cbSalePerson";
+    QTest::newRow("neither: the shop assistant first") << false << false << "请指定销售员!"
+                                                       << "cbSalePerson";
+    QTest::newRow("no store") << true << false << "请指定门店!"
+                              << "cbStore";
+}
+
+void TestCountRefund::checkEntry()
+{
+    QFETCH(bool, daogou);
+    QFETCH(bool, store);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    CountRefundChoices chosen;
+    if (daogou)
+        chosen.daogouId = 2;
+    if (store)
+        chosen.storeId = 2;
+    const std::optional<Refusal> refusal = CountRefund::CheckEntry(chosen);
+    QCOMPARE(refusal ? refusal->message : QString(), message);
+    QCOMPARE(refusal ? refusal->focus : QString(), focus);
 }
 
 void TestCountRefund::secondRefundWritesNothing()
@@ -409,23 +451,30 @@ void TestCountRefund::findMember_data()
 {
     QTest::addColumn<bool>("byName");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("card"); // of the member found; empty: none
+    QTest::addColumn<QString>("card");    // of the member found; empty: none
+    QTest::addColumn<QString>("message"); // what the window says of none
+    const QString none = QStringLiteral("不存在该会员,请核对录入的会员信息是否正确!");
+    const QString empty = QStringLiteral("请先指定会员信息!");
     QTest::newRow("card") << false << "2001"
-                          << "2001";
+                          << "2001" << QString();
     QTest::newRow("card with blanks") << false << " 2002 "
-                                      << "2002";
+                                      << "2002" << QString();
     QTest::newRow("part of a card") << false << "200"
-                                    << "";
+                                    << "" << none;
     QTest::newRow("name part") << true << "小雨"
-                               << "2001";
+                               << "2001" << QString();
     QTest::newRow("two of one name: the first") << true << "周"
-                                                << "2002";
+                                                << "2002" << QString();
     QTest::newRow("quote") << true << "林'"
-                           << "";
+                           << "" << none;
     QTest::newRow("wildcards") << true << "%"
-                               << "";
+                               << "" << none;
     QTest::newRow("card quote") << false << "2001' OR '1'='1"
-                                << "";
+                                << "" << none;
+    QTest::newRow("no card typed") << false << "  "
+                                   << "" << empty;
+    QTest::newRow("no name typed") << true << ""
+                                   << "" << empty;
 }
 
 void TestCountRefund::findMember()
@@ -433,10 +482,14 @@ void TestCountRefund::findMember()
     QFETCH(bool, byName);
     QFETCH(QString, text);
     QFETCH(QString, card);
+    QFETCH(QString, message);
     Shop s;
-    const std::optional<Member> m = CountRefund::FindMember(
+    const FoundMember found = CountRefund::FindMember(
         s.t.db, byName ? RefundMemberKey::Name : RefundMemberKey::Card, text);
-    QCOMPARE(m ? m->card : QString(), card);
+    QCOMPARE(found.member ? found.member->card : QString(), card);
+    QCOMPARE(found.refusal ? found.refusal->message : QString(), message);
+    if (found.refusal)
+        QCOMPARE(found.refusal->focus, QStringLiteral("edtUserInfo"));
 }
 
 void TestCountRefund::records()

@@ -367,6 +367,11 @@ void TestCountTopUp::firstTopUpWritesEveryColumn()
     QVERIFY(result.newBalance);
     QCOMPARE(result.uses.before, qint64(0));
     QCOMPARE(result.uses.after, qint64(10));
+    // What the notices announce: this member's row (its spending) and its
+    // count-card uses.
+    QCOMPARE(result.id, result.historyId);
+    QCOMPARE(result.memberId, ids.wang);
+    QCOMPARE(result.touched, Touch::Member | Touch::CountCards);
 
     QSqlQuery b = t->db.exec(
         QStringLiteral("SELECT FID, FUserID, FServiceID, FCount, FAdminID, FDaoGouID, FStoreID, "
@@ -514,13 +519,19 @@ void TestCountTopUp::refusalsWriteNothing()
                                                           : 0;
 
     const QStringList before = FaultInjection::Snapshot(t->db, Snapshot());
-    const CountTopUpResult r =
-        CountTopUp(t->db).Run(Request(memberId, Entry(ids, itemId, count, "-30", points)));
+    const CountTopUpRequest request = Request(memberId, Entry(ids, itemId, count, "-30", points));
+    const CountTopUpResult r = CountTopUp(t->db).Run(request);
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
     QCOMPARE(r.historyId, qint64(0));
+    QCOMPARE(r.touched, Touches());
     QCOMPARE(FaultInjection::Snapshot(t->db, Snapshot()), before);
+    // Check says the same before any transaction.
+    const std::optional<Refusal> checked = CountTopUp(t->db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
 }
 
 void TestCountTopUp::failingWriteLeavesNothing_data()
@@ -575,33 +586,41 @@ void TestCountTopUp::failingWriteLeavesNothing()
 void TestCountTopUp::findCard_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("card"); // found; empty: nobody
+    QTest::addColumn<QString>("card");    // found; empty: nobody
+    QTest::addColumn<QString>("message"); // what 确定 says of nobody
+    const QString unknown = CountTopUp::UnknownCardMessage();
     QTest::newRow("card") << "1001"
-                          << "1001";
+                          << "1001" << QString();
     QTest::newRow("blanks around") << "  1003 "
-                                   << "1003";
+                                   << "1003" << QString();
     QTest::newRow("unknown") << "9999"
-                             << "";
+                             << "" << unknown;
     QTest::newRow("empty") << ""
-                           << "";
+                           << "" << unknown;
     QTest::newRow("held by two members") << "2000"
-                                         << "";
+                                         << "" << SharedCardMessage;
     QTest::newRow("quote is no statement") << "1001' OR '1'='1"
-                                           << "";
+                                           << "" << unknown;
     QTest::newRow("wildcard is no pattern") << "100%"
-                                            << "";
+                                            << "" << unknown;
     QTest::newRow("name is no card") << "王建国"
-                                     << "";
+                                     << "" << unknown;
 }
 
 void TestCountTopUp::findCard()
 {
     QFETCH(QString, typed);
     QFETCH(QString, card);
-    const std::optional<Member> m = CountTopUp::FindCard(t->db, typed);
-    QCOMPARE(m.has_value(), !card.isEmpty());
-    if (m)
-        QCOMPARE(m->card, card);
+    QFETCH(QString, message);
+    const FoundMember found = FindMemberByCard(t->db, typed, CountTopUp::ConfirmCardLookup());
+    QCOMPARE(found.member.has_value(), !card.isEmpty());
+    QCOMPARE(found.refusal.has_value(), card.isEmpty());
+    if (found.member)
+        QCOMPARE(found.member->card, card);
+    else {
+        QCOMPARE(found.refusal->message, message);
+        QCOMPARE(found.refusal->focus, QStringLiteral("edtUserCard"));
+    }
 }
 
 void TestCountTopUp::typedTextsStoredAsTyped()
@@ -773,7 +792,9 @@ int RunTill(const QString &database, qint64 count)
             db.scalar(QStringLiteral("SELECT FID FROM TblServiceInfo WHERE FServiceCard = 'X01'"))
                 .toLongLong();
         for (int i = 0; i < TopUpsPerTill; ++i) {
-            const std::optional<Member> member = CountTopUp::FindCard(db, QStringLiteral("1001"));
+            const std::optional<Member> member =
+                FindMemberByCard(db, QStringLiteral("1001"), CountTopUp::ConfirmCardLookup())
+                    .member;
             if (!member)
                 return 2;
             CountTopUpEntry e;

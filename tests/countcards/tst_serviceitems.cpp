@@ -24,6 +24,7 @@ private slots:
     void findByCode_data();
     void findByCode();
     void hiddenItemsLeaveTheShownList();
+    void writtenOutcome();
 
 private:
     QStringList items()
@@ -34,8 +35,9 @@ private:
     void add(const QString &code, const QString &name, bool shown = true,
              const QString &memo = QString())
     {
-        QVERIFY(!ServiceItems::Add(t->db, {code, name, memo, shown}));
+        QVERIFY(!Edit().Run(NewServiceItemRequest{{code, name, memo, shown}}).refusal);
     }
+    ServiceItemEdit Edit() { return ServiceItemEdit(t->db); }
     std::unique_ptr<TestDatabase> t;
 };
 
@@ -88,10 +90,16 @@ void TestServiceItems::addRefused()
     add(QStringLiteral("A01"), QStringLiteral("洗车"));
     add(QStringLiteral("Q’1"), QStringLiteral("打蜡"));
     const QStringList before = items();
-    const Check refusal = ServiceItems::Add(t->db, {code, name, QStringLiteral("备注"), true});
-    QVERIFY(refusal);
-    QCOMPARE(refusal->message, message);
-    QCOMPARE(refusal->focus, focus);
+    const NewServiceItemRequest request{{code, name, QStringLiteral("备注"), true}};
+    const std::optional<Refusal> checked = Edit().Check(request);
+    const Outcome ran = Edit().Run(request);
+    for (const std::optional<Refusal> &refusal : {checked, ran.refusal}) {
+        QVERIFY(refusal);
+        QCOMPARE(refusal->message, message);
+        QCOMPARE(refusal->focus, focus);
+    }
+    QVERIFY(!ran.written());
+    QCOMPARE(ran.touched, Touches());
     QCOMPARE(items(), before);
 }
 
@@ -111,8 +119,10 @@ void TestServiceItems::modifyKeepsCode()
 {
     add(QStringLiteral("A01"), QStringLiteral("洗车"));
     add(QStringLiteral("A02"), QStringLiteral("打蜡"));
-    QVERIFY(!ServiceItems::Modify(
-        t->db, {QStringLiteral(" A01 "), QStringLiteral(" 精洗 "), QStringLiteral("it's"), false}));
+    QVERIFY(!Edit()
+                 .Run(ServiceItemChangeRequest{{QStringLiteral(" A01 "), QStringLiteral(" 精洗 "),
+                                                QStringLiteral("it's"), false}})
+                 .refusal);
     const std::optional<ServiceItem> item = ServiceItems::FindByCode(t->db, QStringLiteral("A01"));
     QVERIFY(item);
     QCOMPARE(item->name, QStringLiteral("精洗"));
@@ -145,9 +155,15 @@ void TestServiceItems::modifyRefused()
     QFETCH(QString, focus);
     add(QStringLiteral("A01"), QStringLiteral("洗车"));
     const QStringList before = items();
-    const Check refusal = ServiceItems::Modify(t->db, {code, name, QString(), false});
-    QVERIFY(refusal);
-    QCOMPARE(refusal->focus, focus);
+    const ServiceItemChangeRequest request{{code, name, QString(), false}};
+    const std::optional<Refusal> checked = Edit().Check(request);
+    const Outcome ran = Edit().Run(request);
+    for (const std::optional<Refusal> &refusal : {checked, ran.refusal}) {
+        QVERIFY(refusal);
+        QCOMPARE(refusal->focus, focus);
+    }
+    QCOMPARE(checked->message, ran.refusal->message);
+    QCOMPARE(ran.touched, Touches());
     QCOMPARE(items(), before);
 }
 
@@ -172,9 +188,11 @@ void TestServiceItems::failingWriteNamed()
     FaultInjection::Arm(t->db, when);
     try {
         if (adding)
-            ServiceItems::Add(t->db, {QStringLiteral("A02"), QStringLiteral("打蜡"), {}, true});
+            Edit().Run(
+                NewServiceItemRequest{{QStringLiteral("A02"), QStringLiteral("打蜡"), {}, true}});
         else
-            ServiceItems::Modify(t->db, {QStringLiteral("A01"), QStringLiteral("精洗"), {}, true});
+            Edit().Run(ServiceItemChangeRequest{
+                {QStringLiteral("A01"), QStringLiteral("精洗"), {}, true}});
         QFAIL("the failing write was not reported");
     } catch (const DbError &e) {
         QVERIFY2(e.text().startsWith(message), qPrintable(e.text()));
@@ -226,6 +244,25 @@ void TestServiceItems::hiddenItemsLeaveTheShownList()
     while (q.next())
         names << q.value(0).toString();
     QCOMPARE(names, QStringList{QStringLiteral("洗车")});
+}
+
+void TestServiceItems::writtenOutcome()
+{
+    // Adding and changing an item: its row, and the count-card windows'
+    // service items to be read again; no member's row.
+    add(QStringLiteral("A01"), QStringLiteral("洗车"));
+    const Outcome added = Edit().Run(
+        NewServiceItemRequest{{QStringLiteral("A02"), QStringLiteral("打蜡"), {}, true}});
+    const Outcome changed = Edit().Run(
+        ServiceItemChangeRequest{{QStringLiteral("A02"), QStringLiteral("精蜡"), {}, false}});
+    const qint64 id = ServiceItems::FindByCode(t->db, QStringLiteral("A02"))->id;
+    for (const Outcome &o : {added, changed}) {
+        QVERIFY(o.written());
+        QCOMPARE(o.id, id);
+        QCOMPARE(o.memberId, qint64(0));
+        QCOMPARE(o.touched, Touches(Touch::ServiceItems));
+    }
+    QVERIFY(id != ServiceItems::FindByCode(t->db, QStringLiteral("A01"))->id);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestServiceItems)

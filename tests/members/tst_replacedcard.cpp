@@ -57,9 +57,9 @@ enum Lookup {
     ScanScreen,     // MemberCard::Check, scan screen
     RetailScreen,   // RetailBill::LookupMember, mode "2"
     HostScreen,     // RetailBill::LookupMember, mode "3"
-    RechargeCard,   // Recharge::FindCard (充值)
-    RedemptionCard, // Redemption::FindCard (积分兑换)
-    CountTopUpCard, // CountTopUp::FindCard (计次充值)
+    RechargeCard,   // FindMemberByCard, Recharge::CardLookup (充值)
+    RedemptionCard, // FindMemberByCard, Redemption::CardLookup (积分兑换)
+    CountTopUpCard, // FindMemberByCard, CountTopUp::ConfirmCardLookup (计次充值)
     CountRefundCard // CountRefund::FindMember (计次退次)
 };
 
@@ -97,15 +97,18 @@ QString Find(Database &db, Lookup lookup, const QString &card)
         return refusedOr(r.member, r.refusal);
     }
     case RechargeCard:
-        return found(Recharge::FindCard(db, card));
-    case RedemptionCard: {
-        const CardLookup r = Redemption::FindCard(db, card);
+    case RedemptionCard:
+    case CountTopUpCard: {
+        const CardMessages messages = lookup == RechargeCard     ? Recharge::CardLookup()
+                                      : lookup == RedemptionCard ? Redemption::CardLookup()
+                                                                 : CountTopUp::ConfirmCardLookup();
+        const FoundMember r = FindMemberByCard(db, card, messages);
         return refusedOr(r.member, r.refusal);
     }
-    case CountTopUpCard:
-        return found(CountTopUp::FindCard(db, card));
-    case CountRefundCard:
-        return found(CountRefund::FindMember(db, RefundMemberKey::Card, card));
+    case CountRefundCard: {
+        const FoundMember r = CountRefund::FindMember(db, RefundMemberKey::Card, card);
+        return refusedOr(r.member, r.refusal);
+    }
     }
     return QString();
 }
@@ -196,10 +199,10 @@ void TestReplacedCard::lookups_data()
     QTest::newRow("scan sale screen") << int(ScanScreen) << ReplacedCardMessage;
     QTest::newRow("retail screen") << int(RetailScreen) << ReplacedCardMessage;
     QTest::newRow("host retail screen") << int(HostScreen) << ReplacedCardMessage;
-    QTest::newRow("recharge") << int(RechargeCard) << nobody;
+    QTest::newRow("recharge") << int(RechargeCard) << ReplacedCardMessage;
     QTest::newRow("points redemption") << int(RedemptionCard) << ReplacedCardMessage;
-    QTest::newRow("count-card top-up") << int(CountTopUpCard) << nobody;
-    QTest::newRow("count-card refund") << int(CountRefundCard) << nobody;
+    QTest::newRow("count-card top-up") << int(CountTopUpCard) << ReplacedCardMessage;
+    QTest::newRow("count-card refund") << int(CountRefundCard) << ReplacedCardMessage;
 }
 
 void TestReplacedCard::lookups()

@@ -177,9 +177,10 @@ void TestAddMoneyFrm::lookupRefused_data()
                              << "9999" << missing;
     QTest::newRow("quote") << ""
                            << "1001' OR '1'='1" << missing;
+    // A card of two members belongs to neither.
     QTest::newRow("held by two members")
         << "INSERT INTO User_Info (User_Card, User_Name) VALUES ('1002', '李二')"
-        << "1002" << missing;
+        << "1002" << SharedCardMessage;
 }
 
 void TestAddMoneyFrm::lookupRefused()
@@ -197,7 +198,8 @@ void TestAddMoneyFrm::lookupRefused()
     QVERIFY(!form->member());
     QCOMPARE(box("edt_Card")->text(), QString());
     QCOMPARE(grid()->totalRowCount(), 7);
-    if (message.startsWith(QStringLiteral("录入"))) {
+    if (!typed.trimmed().isEmpty()) {
+        // A card typed and refused: the box is emptied for the next one.
         QCOMPARE(box("edt_CardNo")->text(), QString());
         QVERIFY(!find<QPushButton>("BtnOk")->isEnabled());
         QVERIFY(!find<QPushButton>("BtnCancel")->isEnabled());

@@ -25,6 +25,8 @@ private slots:
     void amountText();
     void parseAmount_data();
     void parseAmount();
+    void checkEntry_data();
+    void checkEntry();
     void writesRecordAndBalance_data();
     void writesRecordAndBalance();
     void refusalsWriteNothing_data();
@@ -130,9 +132,9 @@ void TestRecharge::billNoOnFile()
     const RechargeResult r = Recharge(t.db).Run(Request(t, QStringLiteral("1001"), "10"));
     QVERIFY(!r.refusal);
     QCOMPARE(r.billNo, shown);
-    QCOMPARE(t.value(QStringLiteral("SELECT FBillNo FROM TblAddMoney WHERE FID = ?"), {r.recordId})
-                 .toString(),
-             shown);
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT FBillNo FROM TblAddMoney WHERE FID = ?"), {r.id}).toString(),
+        shown);
     QCOMPARE(Recharge::NextBillNo(t.db, t.clock.today()), next);
 }
 
@@ -140,25 +142,33 @@ void TestRecharge::findCard_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("name"); // empty: nobody
+    QTest::addColumn<QString>("name");    // empty: nobody
+    QTest::addColumn<QString>("message"); // what the window says of nobody
     const QString none;
+    const QString notFound = QStringLiteral("录入的卡号不正确或不存在，请重新录入!");
     QTest::newRow("card") << none << "1001"
-                          << "王建国";
+                          << "王建国" << none;
     QTest::newRow("blanks around") << none << "  1005 "
-                                   << "陈静";
+                                   << "陈静" << none;
     QTest::newRow("locked cards recharge too") << none << "1006"
-                                               << "杨洋";
-    QTest::newRow("unknown") << none << "9999" << none;
-    QTest::newRow("part of a card") << none << "100" << none;
-    QTest::newRow("quote") << none << "1001' OR '1'='1" << none;
-    QTest::newRow("wildcard") << none << "10%" << none;
+                                               << "杨洋" << none;
+    QTest::newRow("unknown") << none << "9999" << none << notFound;
+    QTest::newRow("part of a card") << none << "100" << none << notFound;
+    QTest::newRow("quote") << none << "1001' OR '1'='1" << none << notFound;
+    QTest::newRow("wildcard") << none << "10%" << none << notFound;
+    QTest::newRow("nothing typed") << none << "  " << none << "卡号不能为空,请输入卡号!";
+    // A card of two members belongs to neither.
     QTest::newRow("held by two members")
         << "INSERT INTO User_Info (User_Card, User_Name) VALUES ('1002', '李二')"
-        << "1002" << none;
+        << "1002" << none << SharedCardMessage;
+    // A typed quote is looked up as the card windows store it.
     QTest::newRow("quoted card as stored")
-        << "INSERT INTO User_Info (User_Card, User_Name) VALUES ('O''Neil', '欧尼')"
+        << "INSERT INTO User_Info (User_Card, User_Name) VALUES ('O’Neil', '欧尼')"
         << "O'Neil"
-        << "欧尼";
+        << "欧尼" << none;
+    QTest::newRow("raw quote on file")
+        << "INSERT INTO User_Info (User_Card, User_Name) VALUES ('O''Neil', '欧尼')"
+        << "O'Neil" << none << notFound;
 }
 
 void TestRecharge::findCard()
@@ -166,14 +176,20 @@ void TestRecharge::findCard()
     QFETCH(QString, setup);
     QFETCH(QString, typed);
     QFETCH(QString, name);
+    QFETCH(QString, message);
     TestDatabase t(TestDatabase::Content::Demo);
     if (!setup.isEmpty())
         t.db.exec(setup);
-    const std::optional<Member> m = Recharge::FindCard(t.db, typed);
-    QCOMPARE(m.has_value(), !name.isEmpty());
-    if (m) {
-        QCOMPARE(m->name, name);
-        QCOMPARE(m->id, MemberId(t, typed.trimmed()));
+    const FoundMember found = FindMemberByCard(t.db, typed, Recharge::CardLookup());
+    QCOMPARE(found.member.has_value(), !name.isEmpty());
+    if (found.member) {
+        QVERIFY(!found.refusal);
+        QCOMPARE(found.member->name, name);
+        QCOMPARE(found.member->id, MemberId(t, found.card));
+    } else {
+        QVERIFY(found.refusal);
+        QCOMPARE(found.refusal->message, message);
+        QCOMPARE(found.refusal->focus, QStringLiteral("edt_CardNo"));
     }
 }
 
@@ -269,6 +285,73 @@ void TestRecharge::parseAmount()
     }
 }
 
+void TestRecharge::checkEntry_data()
+{
+    QTest::addColumn<bool>("member");    // a member looked up
+    QTest::addColumn<bool>("store");     // a store picked
+    QTest::addColumn<QString>("typed");  // the amount box
+    QTest::addColumn<QString>("amount"); // as Money shows it; empty: refused
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString refused;
+    const QString box = QStringLiteral("edt_AddMoney");
+    const QString notANumber = QStringLiteral("充值金额只能为数字!");
+    QTest::newRow("no member") << false << true << "10" << refused << "请先刷卡!"
+                               << "edt_CardNo";
+    QTest::newRow("no member, nothing typed") << false << false << "" << refused << "请先刷卡!"
+                                              << "edt_CardNo";
+    QTest::newRow("nothing typed") << true << true << "" << refused << "请输入充值金额!" << box;
+    QTest::newRow("nothing typed comes before the store")
+        << true << false << "  " << refused << "请输入充值金额!" << box;
+    QTest::newRow("no store") << true << false << "10" << refused << "请指定门店!"
+                              << "";
+    QTest::newRow("no store comes before the amount's form")
+        << true << false << "1-2" << refused << "请指定门店!"
+        << "";
+    QTest::newRow("not a number") << true << true << "1-2" << refused << notANumber << box;
+    QTest::newRow("too long") << true << true << "1234567890" << refused
+                              << "充值金额长度不能超过9位!" << box;
+    QTest::newRow("fifth decimal") << true << true << "1.23456" << refused
+                                   << Money::OutOfRangeMessage(QStringLiteral("充值金额")) << box;
+    QTest::newRow("amount") << true << true << " 20.5 "
+                            << "20.50"
+                            << ""
+                            << "";
+    QTest::newRow("withdrawal") << true << true << "-50"
+                                << "-50.00"
+                                << ""
+                                << "";
+    // Zero is read; the operation refuses it (Check).
+    QTest::newRow("zero") << true << true << "0"
+                          << "0.00"
+                          << ""
+                          << "";
+}
+
+void TestRecharge::checkEntry()
+{
+    QFETCH(bool, member);
+    QFETCH(bool, store);
+    QFETCH(QString, typed);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    RechargeTexts entry;
+    entry.memberId = member ? 1 : 0;
+    if (store)
+        entry.storeId = 2;
+    entry.amount = typed;
+    const RechargeAmount read = Recharge::CheckEntry(entry);
+    QCOMPARE(read.amount.has_value(), !amount.isEmpty());
+    QCOMPARE(read.refusal.has_value(), !message.isEmpty());
+    if (read.amount) {
+        QCOMPARE(read.amount->toString(), amount);
+    } else {
+        QCOMPARE(read.refusal->message, message);
+        QCOMPARE(read.refusal->focus, focus);
+    }
+}
+
 void TestRecharge::writesRecordAndBalance_data()
 {
     QTest::addColumn<QString>("card");
@@ -317,7 +400,10 @@ void TestRecharge::writesRecordAndBalance()
     request.adminId = 2;
     const RechargeResult r = Recharge(t.db).Run(request);
     QVERIFY(!r.refusal);
-    QVERIFY(r.recordId > 0);
+    QVERIFY(r.id > 0);
+    // What the notices announce: this member's row.
+    QCOMPARE(r.memberId, member);
+    QCOMPARE(r.touched, Touches(Touch::Member));
     QCOMPARE(r.billNo, QStringLiteral("202403058"));
     QCOMPARE(r.balance.before, Money::fromDouble(before));
     QCOMPARE(r.balance.after, Money::fromDouble(after));
@@ -325,7 +411,7 @@ void TestRecharge::writesRecordAndBalance()
     QSqlQuery q = t.db.exec(QStringLiteral("SELECT FBillNo, UserID, FStoreID, FAddMoney, "
                                            "FBeforeMoney, FAfterMoney, FDate, FMaker, FAdminID "
                                            "FROM TblAddMoney WHERE FID = ?"),
-                            {r.recordId});
+                            {r.id});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("202403058"));
     QCOMPARE(q.value(1).toLongLong(), member);
@@ -343,11 +429,12 @@ void TestRecharge::writesRecordAndBalance()
                 .toDouble() == after);
     QCOMPARE(LoadMember(t.db, member)->balance, r.balance.after);
     // Nothing else changed, and one record was added.
-    QCOMPARE(FaultInjection::Snapshot(
-                 t.db, {QStringLiteral("SELECT * FROM User_Info WHERE User_Card <> '%1'").arg(card),
-                        QStringLiteral("SELECT * FROM TblAddMoney WHERE FID <> %1 ORDER BY FID")
-                            .arg(r.recordId)}),
-             othersBefore);
+    QCOMPARE(
+        FaultInjection::Snapshot(
+            t.db,
+            {QStringLiteral("SELECT * FROM User_Info WHERE User_Card <> '%1'").arg(card),
+             QStringLiteral("SELECT * FROM TblAddMoney WHERE FID <> %1 ORDER BY FID").arg(r.id)}),
+        othersBefore);
 }
 
 void TestRecharge::refusalsWriteNothing_data()
@@ -390,7 +477,13 @@ void TestRecharge::refusalsWriteNothing()
     QVERIFY(r.refusal);
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
-    QCOMPARE(r.recordId, 0);
+    QCOMPARE(r.id, 0);
+    QCOMPARE(r.touched, Touches());
+    // Check says the same before any transaction.
+    const std::optional<Refusal> checked = Recharge(t.db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
     QCOMPARE(Snapshot(t), before);
 }
 

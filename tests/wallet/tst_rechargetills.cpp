@@ -38,7 +38,8 @@ int RunTill(const DatabaseTarget &target, const QString &card, const QString &am
     try {
         db.open(target);
         for (int i = 0; i < RechargesPerTill; ++i) {
-            const std::optional<Member> member = Recharge::FindCard(db, card);
+            const std::optional<Member> member =
+                FindMemberByCard(db, card, Recharge::CardLookup()).member;
             if (!member)
                 return 2;
             RechargeRequest r;

@@ -22,6 +22,7 @@ private slots:
     void itemChecks();
     void confirmationChecks_data();
     void confirmationChecks();
+    void confirmationNeedsAMember();
     void automaticCashIsAlwaysAccepted_data();
     void automaticCashIsAlwaysAccepted();
     void redemptionWritesRecordAndPoints();
@@ -110,6 +111,9 @@ void TestRedemption::findCard_data()
     QTest::newRow("wildcard is no pattern") << "100%"
                                             << ""
                                             << "没有查到此用户!";
+    // A card of two members belongs to neither (not to the first holder).
+    QTest::newRow("held by two members") << "1003"
+                                         << "" << SharedCardMessage;
 }
 
 void TestRedemption::findCard()
@@ -118,7 +122,9 @@ void TestRedemption::findCard()
     QFETCH(QString, card);
     QFETCH(QString, message);
     DemoWithoutRedemptions t;
-    const CardLookup found = Redemption::FindCard(t.db, typed);
+    t.db.exec(
+        QStringLiteral("INSERT INTO User_Info (User_Card, User_Name) VALUES ('1003', '张二')"));
+    const FoundMember found = FindMemberByCard(t.db, typed, Redemption::CardLookup());
     if (card.isEmpty()) {
         QVERIFY(found.refusal);
         QVERIFY(!found.member);
@@ -412,6 +418,18 @@ void TestRedemption::confirmationChecks()
     QCOMPARE(check.entry.remark, QStringLiteral("’x’"));
 }
 
+void TestRedemption::confirmationNeedsAMember()
+{
+    // Before any member is shown the entries are not even read.
+    const RedemptionTexts typed{QStringLiteral("杯"), QStringLiteral("50"), QStringLiteral("30"),
+                                QStringLiteral("20"), QString()};
+    const EntryCheck check = Redemption::CheckConfirmation(typed, std::nullopt);
+    QVERIFY(check.refusal);
+    QCOMPARE(check.refusal->message, QStringLiteral("请先刷卡！"));
+    QCOMPARE(check.refusal->focus, QString());
+    QVERIFY(!Redemption::CheckConfirmation(typed, 30).refusal);
+}
+
 void TestRedemption::automaticCashIsAlwaysAccepted_data()
 {
     QTest::addColumn<QString>("value");
@@ -467,6 +485,10 @@ void TestRedemption::redemptionWritesRecordAndPoints()
     QVERIFY(r.cashId > 0);
     QCOMPARE(r.points.before, 101.0);
     QCOMPARE(r.points.after, 71.0);
+    // What the notices announce: this member's row.
+    QCOMPARE(r.id, r.cashId);
+    QCOMPARE(r.memberId, id);
+    QCOMPARE(r.touched, Touches(Touch::Member));
 
     QSqlQuery q = t.db.exec(
         QStringLiteral("SELECT UserID, UserCard, UserName, CashProName, CashProPrice, CashNumOld, "
@@ -635,7 +657,13 @@ void TestRedemption::refusalsWriteNothing()
     QCOMPARE(r.refusal->message, message);
     QCOMPARE(r.refusal->focus, focus);
     QCOMPARE(r.cashId, qint64(0));
+    QCOMPARE(r.touched, Touches());
     QCOMPARE(FaultInjection::Snapshot(t.db, RedemptionSnapshot), before);
+    // Check says the same before any transaction.
+    const std::optional<Refusal> checked = Redemption(t.db).Check(request);
+    QVERIFY(checked);
+    QCOMPARE(checked->message, message);
+    QCOMPARE(checked->focus, focus);
 }
 
 void TestRedemption::failingWriteLeavesNothing_data()
