@@ -29,13 +29,6 @@ int GetObjID(Database &db, const QString &table, const QString &nameColumn, cons
     return db.scalar(sql, {value}, 0).toInt();
 }
 
-int CountByName(Database &db, const QString &table, const QString &nameColumn, const QString &value)
-{
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
-                            .arg(identifier(table), identifier(nameColumn));
-    return db.scalar(sql, {value}, 0).toInt();
-}
-
 bool IsReplacedCard(Database &db, const QString &card)
 {
     // A member without a card number has no card to lose.

@@ -32,11 +32,6 @@ int GetServiceIDByCard(Database &db, const QString &card);
 // never issued again. Throws DbError.
 bool IsReplacedCard(Database &db, const QString &card);
 
-// Counts the rows whose name column equals the value: checkouts use it to
-// refuse a name that does not resolve to exactly one row.
-int CountByName(Database &db, const QString &table, const QString &nameColumn,
-                const QString &value);
-
 // The drop-down lists of stores and shop assistants: (trimmed name, id) of
 // the shown rows, in the order entered. The stores are those the operator
 // may pick: every shown store when the login's store id is "0" (or empty),
