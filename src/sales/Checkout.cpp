@@ -43,13 +43,8 @@ CheckoutResult Checkout::Checked(const CheckoutRequest &r)
             QStringLiteral("没有找到店名为[%1]的店面，请在消费界面重新选择店名！")
                 .arg(r.storeName));
 
-    if (r.cash.isZero() && r.storedValue.isZero())
-        return Refused<CheckoutResult>(
-            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
-            QStringLiteral("edt_Cash"));
-    if (r.cash.isNegative() || r.storedValue.isNegative())
-        return Refused<CheckoutResult>(QStringLiteral("现金和储值卡金额不能为负数!"),
-                                       QStringLiteral("edt_Cash"));
+    if (const std::optional<Refusal> refusal = TenderRefusal(r.paid))
+        return Refused<CheckoutResult>(*refusal);
     const Money due = AmountDue(r.bill.amount);
     if (!Payable(due))
         return Refused<CheckoutResult>(Money::OutOfRangeMessage(QStringLiteral("应收金额")));
@@ -66,15 +61,15 @@ CheckoutResult Checkout::Checked(const CheckoutRequest &r)
         return Refused<CheckoutResult>(QStringLiteral("该会员没有未结帐的消费项目，不能结帐！"));
 
     const Money balance = account.balance();
-    if (balance < r.storedValue)
+    if (balance < r.paid.storedValue)
         return Refused<CheckoutResult>(QStringLiteral("储值卡内金额不足,请充值!"),
                                        QStringLiteral("edt_Card"));
-    if (due < r.storedValue)
-        return Refused<CheckoutResult>(CardLimitMessage(NumberText(r.storedValue.toDouble()),
+    if (due < r.paid.storedValue)
+        return Refused<CheckoutResult>(CardLimitMessage(NumberText(r.paid.storedValue.toDouble()),
                                                         NumberText(balance.toDouble()),
                                                         due.toString()),
                                        QStringLiteral("edt_Card"));
-    if (r.cash + r.storedValue < due)
+    if (r.paid.total() < due)
         return Refused<CheckoutResult>(QStringLiteral("收款方式中实收金额必须大于等于应收金额!"),
                                        QStringLiteral("edt_Cash"));
 
@@ -119,9 +114,9 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                        "SaleDate, SaleInputDate, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {r.memberId, r.adminId, r.storeId, r.bill.amount.toVariant(), r.bill.points, at, at,
-         (due - r.storedValue).toVariant(), r.storedValue.toVariant()});
+         (due - r.paid.storedValue).toVariant(), r.paid.storedValue.toVariant()});
     account.setRecord(QString::number(saleId));
-    if (!account.debit(r.storedValue))
+    if (!account.debit(r.paid.storedValue))
         return Refused<CheckoutResult>(QStringLiteral("储值卡内金额不足,请充值!"),
                                        QStringLiteral("edt_Card"));
     for (const DetailLine &l : lines) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/PaymentSplit.h"
 #include "data/Outcome.h"
 #include "sales/OpenBill.h"
 
@@ -17,8 +18,7 @@ struct CheckoutRequest {
     qint64 storeId = 0;    // the shop picked on the screen (ComboBox4)
     QString storeName;     // its name as the list shows it: a refusal names it
     OpenBill::Totals bill; // the open bill as shown and confirmed
-    Money cash;
-    Money storedValue;  // paid from the member's stored value
+    Tender paid;
     qint64 adminId = 0; // the logged-in operator
     QDateTime now;
 };

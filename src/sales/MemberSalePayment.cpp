@@ -13,8 +13,7 @@ MemberSalePayment::MemberSalePayment(AppContext &ctx, const CheckoutRequest &req
 PaymentOutcome MemberSalePayment::Run(const PaymentAmounts &amounts)
 {
     CheckoutRequest r = m_request;
-    r.cash = amounts.cash;
-    r.storedValue = amounts.storedValue;
+    r.paid = amounts.paid;
     r.now = m_ctx.clock.now();
     const CheckoutResult result = Perform(m_ctx.notices, Checkout(m_ctx.db), r);
     PaymentOutcome outcome;
@@ -30,7 +29,7 @@ void MemberSalePayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId
 {
     int copies = 0;
     Guarded(m_ctx.prompter, [&] { copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings); });
-    const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.cash);
+    const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.paid.cash);
     if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     PrintSaleReceipt(m_ctx, saleId, copies,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Money.h"
+#include "data/PaymentSplit.h"
 #include "data/Refusal.h"
 #include "printing/ReceiptLayout.h"
 
@@ -10,8 +10,7 @@
 // The amounts a payment dialog confirmed, parsed once at its edge, with the
 // texts the operator saw (for receipts).
 struct PaymentAmounts {
-    Money cash;
-    Money storedValue; // from the member's stored value
+    Tender paid;
     QString cashText, storedValueText, changeText;
 };
 

@@ -125,14 +125,9 @@ RetailCheckoutResult RetailCheckout::Checked(const RetailCheckoutRequest &r)
         checked.customerId = r.memberId;
     }
 
-    if (r.cash.isZero() && r.storedValue.isZero())
-        return Refused<RetailCheckoutResult>(
-            QStringLiteral("现金和储值卡金额不能同时为空，请重新输入现金或储值卡金额!"),
-            QStringLiteral("edt_Cash"));
-    if (r.cash.isNegative() || r.storedValue.isNegative())
-        return Refused<RetailCheckoutResult>(QStringLiteral("现金和储值卡金额不能为负数!"),
-                                             QStringLiteral("edt_Cash"));
-    if (r.walkIn && !r.storedValue.isZero())
+    if (const std::optional<Refusal> refusal = TenderRefusal(r.paid))
+        return Refused<RetailCheckoutResult>(*refusal);
+    if (r.walkIn && !r.paid.storedValue.isZero())
         return Refused<RetailCheckoutResult>(QStringLiteral("散客零售不能使用储值卡付款!"),
                                              QStringLiteral("edt_Card"));
 
@@ -150,16 +145,16 @@ RetailCheckoutResult RetailCheckout::Checked(const RetailCheckoutRequest &r)
 
     if (!r.walkIn) {
         const Money balance = account.balance();
-        if (balance < r.storedValue)
+        if (balance < r.paid.storedValue)
             return Refused<RetailCheckoutResult>(LowBalanceMessage(r.mode),
                                                  QStringLiteral("edt_Card"));
-        if (due < r.storedValue)
+        if (due < r.paid.storedValue)
             return Refused<RetailCheckoutResult>(
-                CardLimitMessage(NumberText(r.storedValue.toDouble()),
+                CardLimitMessage(NumberText(r.paid.storedValue.toDouble()),
                                  NumberText(balance.toDouble()), NumberText(due.toDouble())),
                 QStringLiteral("edt_Card"));
     }
-    if (r.cash + r.storedValue < due)
+    if (r.paid.total() < due)
         return Refused<RetailCheckoutResult>(
             QStringLiteral("收款方式中实收金额必须大于等于应收金额!"), QStringLiteral("edt_Cash"));
 
@@ -196,8 +191,8 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
                        "SaleDate, SaleInputDate, NumAll, FBillNo, FCashAll, FCardAll) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {customerId, r.adminId, r.storeId, bill.amount.toVariant(), bill.points, at, at,
-         bill.pieces, RetailBill::SaleBillNo(r.billNo), (due - r.storedValue).toVariant(),
-         r.storedValue.toVariant()});
+         bill.pieces, RetailBill::SaleBillNo(r.billNo), (due - r.paid.storedValue).toVariant(),
+         r.paid.storedValue.toVariant()});
 
     // The external inventory's product ids are no items of ours: only the
     // inventory front end moves stock.
@@ -207,7 +202,7 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
                             SaleLine::LineAmount(l.salePrice, l.quantity),
                             Inventory::Direction::Out);
     }
-    if (!r.walkIn && !r.storedValue.isZero() && !account.debit(r.storedValue))
+    if (!r.walkIn && !r.paid.storedValue.isZero() && !account.debit(r.paid.storedValue))
         return Refused<RetailCheckoutResult>(LowBalanceMessage(r.mode), QStringLiteral("edt_Card"));
     for (const BillLine &l : lines) {
         m_db.exec(QStringLiteral("INSERT INTO S_SaleDetail (UserID, SaleID, BrandID, ProSortID, "

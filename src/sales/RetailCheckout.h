@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Money.h"
+#include "data/PaymentSplit.h"
 #include "data/Outcome.h"
 #include "sales/RetailBill.h"
 
@@ -21,8 +22,7 @@ struct RetailCheckoutRequest {
     QString walkInNo;    // the walk-in number shown (walk-in customer only)
     qint64 storeId = 0;  // the store picked in the screen's list
     RetailTotals shown;  // the bill as the screen showed it
-    Money cash;          // cash tendered
-    Money storedValue;   // paid from the member's stored value
+    Tender paid;         // cash tendered, stored value used
     qint64 adminId = 0;  // the logged-in operator
     QDateTime now;
 };

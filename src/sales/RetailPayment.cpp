@@ -13,8 +13,7 @@ RetailPayment::RetailPayment(AppContext &ctx, const RetailCheckoutRequest &reque
 PaymentOutcome RetailPayment::Run(const PaymentAmounts &amounts)
 {
     RetailCheckoutRequest r = m_request;
-    r.cash = amounts.cash;
-    r.storedValue = amounts.storedValue;
+    r.paid = amounts.paid;
     r.now = m_ctx.clock.now();
     const RetailCheckoutResult result = Perform(m_ctx.notices, RetailCheckout(m_ctx.db), r);
     PaymentOutcome outcome;
@@ -33,7 +32,7 @@ void RetailPayment::AfterCommit(const PaymentAmounts &amounts, qint64 saleId)
         if (host || RetailCheckout::AutoPrint(m_ctx.db))
             copies = ReceiptCopies(m_ctx.db, m_ctx.session.settings);
     });
-    const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.cash);
+    const CashDrawer drawer = DrawerAfterSale(m_ctx.session.settings, amounts.paid.cash);
     if (copies <= 0 && drawer == CashDrawer::Keep)
         return;
     const ReceiptFigures figures =

@@ -2,6 +2,7 @@
 
 #include "data/Money.h"
 #include "data/Outcome.h"
+#include "data/PaymentSplit.h"
 #include "data/QuerySource.h"
 #include "data/Refusal.h"
 #include "members/MemberAccount.h"
@@ -44,11 +45,9 @@ public:
         double pointsAfter() const { return memberPoints - points; }
     };
 
-    // The refund split a mixed sale needs.
-    struct Split {
-        Money cash;
-        Money storedValue;
-    };
+    // The refund split a mixed sale needs: what goes back in cash and to
+    // the stored value.
+    using Split = Tender;
 
     struct Request {
         qint64 memberId = 0;        // the member shown

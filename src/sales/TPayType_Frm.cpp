@@ -89,8 +89,8 @@ void TPayType_Frm::BtnOkClick()
     const std::optional<PaymentSplit> split = Entry->Confirmed();
     if (!split)
         return;
-    const PaymentAmounts amounts{split->cash, split->storedValue, Entry->cashText(),
-                                 Entry->cardText(), Entry->changeText()};
+    const PaymentAmounts amounts{split->paid, Entry->cashText(), Entry->storedValueText(),
+                                 Entry->changeText()};
     PaymentOutcome outcome;
     // A failing write is shown and undone as a whole; the dialog stays open.
     if (!Guarded(m_ctx.prompter, [&] { outcome = m_operation->Run(amounts); }))

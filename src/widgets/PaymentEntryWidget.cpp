@@ -101,7 +101,7 @@ void PaymentEntry::Start(Money due, const QString &dueText, Money balance,
     edt_Cash->setStyleSheet(QStringLiteral("color: green"));
     edt_RealMoney->setStyleSheet(QStringLiteral("color: purple"));
     edt_PayZero->setStyleSheet(QStringLiteral("color: fuchsia"));
-    const bool cardUsable = PaymentSplit{m_due, m_balance, {}, {}}.storedValueUsable();
+    const bool cardUsable = PaymentSplit{m_due, m_balance, {}}.storedValueUsable();
     edt_Card->setEnabled(cardUsable);
     edt_Card->setStyleSheet(cardUsable ? QStringLiteral("color: blue; background-color: white")
                                        : QStringLiteral("color: gray; background-color: #d4d0c8"));
@@ -126,8 +126,10 @@ std::optional<PaymentSplit> PaymentEntry::Confirmed()
         FocusAndSelect(p.field);
         return std::nullopt;
     }
-    return PaymentSplit{m_due, m_balance, AmountOf(edt_Cash).value_or(Money()),
-                        AmountOf(edt_Card).value_or(Money())};
+    return PaymentSplit{
+        m_due,
+        m_balance,
+        {AmountOf(edt_Cash).value_or(Money()), AmountOf(edt_Card).value_or(Money())}};
 }
 
 QString PaymentEntry::cashText() const
@@ -135,7 +137,7 @@ QString PaymentEntry::cashText() const
     return edt_Cash->text().trimmed();
 }
 
-QString PaymentEntry::cardText() const
+QString PaymentEntry::storedValueText() const
 {
     return edt_Card->text().trimmed();
 }
@@ -151,7 +153,7 @@ bool PaymentEntry::Recompute()
     const std::optional<Money> card = AmountOf(edt_Card);
     if (!cash || !card)
         return false;
-    const PaymentSplit split{m_due, m_balance, *cash, *card};
+    const PaymentSplit split{m_due, m_balance, {*cash, *card}};
     edt_RealMoney->setText(AmountText(split.received()));
     edt_PayZero->setText(AmountText(split.change()));
     return true;
@@ -211,7 +213,7 @@ void PaymentEntry::edt_CardExit()
     const std::optional<Money> card = AmountOf(edt_Card);
     if (!card)
         return;
-    if (!PaymentSplit{m_due, m_balance, Money(), *card}.storedValueWithinLimits()) {
+    if (!PaymentSplit{m_due, m_balance, {Money(), *card}}.storedValueWithinLimits()) {
         m_prompter.information(
             CardLimitMessage(edt_Card->text(), m_balanceText, edt_PayMoney->text()));
         FocusAndSelect(edt_Card);
@@ -234,7 +236,7 @@ void PaymentEntry::EnterCheck(QLineEdit *field)
     }
     if (field == edt_Cash) {
         m_prompter.information(QStringLiteral("收款方式中实收金额必须要大于等于应收金额!"));
-        if (PaymentSplit{m_due, m_balance, {}, {}}.storedValueUsable())
+        if (PaymentSplit{m_due, m_balance, {}}.storedValueUsable())
             FocusAndSelect(edt_Cash);
         return;
     }

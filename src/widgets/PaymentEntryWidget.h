@@ -30,7 +30,7 @@ public:
     // amount (the refusal is shown and the focus put there).
     std::optional<PaymentSplit> Confirmed();
     QString cashText() const;
-    QString cardText() const;
+    QString storedValueText() const;
     QString changeText() const;
 
     QLineEdit *edt_PayMoney;  // amount due (应收金额)

@@ -118,7 +118,7 @@ bool Sell(Database &db, qint64 member, const Money &price, int till, TillFigures
         request.storeId = 2; // 二分店
         request.bill = totals;
         const Money amount = AmountDue(totals.amount);
-        (inCash ? request.cash : request.storedValue) = amount;
+        (inCash ? request.paid.cash : request.paid.storedValue) = amount;
         request.adminId = 1;
         request.now = QDateTime::currentDateTime();
         const CheckoutResult r = Checkout(db).Run(request);

@@ -64,8 +64,8 @@ void TestPaymentSplit::split()
     QFETCH(bool, covered);
     QFETCH(bool, cardUsable);
     QFETCH(bool, withinLimits);
-    const PaymentSplit s{*Money::parse(due), *Money::parse(balance), *Money::parse(cash),
-                         *Money::parse(card)};
+    const PaymentSplit s{
+        *Money::parse(due), *Money::parse(balance), {*Money::parse(cash), *Money::parse(card)}};
     QCOMPARE(s.received(), *Money::parse(cash) + *Money::parse(card));
     QCOMPARE(s.change().toString(), change);
     QCOMPARE(s.covered(), covered);

@@ -72,8 +72,8 @@ qint64 MemberCheckout(Fixture &f, const char *cash, const char *stored)
     r.memberId = f.shop.member;
     r.storeId = f.shop.store; // 二分店
     r.bill = OpenBill::TotalsOf(f.t.db, r.memberId);
-    r.cash = Yuan(cash);
-    r.storedValue = Yuan(stored);
+    r.paid.cash = Yuan(cash);
+    r.paid.storedValue = Yuan(stored);
     r.adminId = 1;
     r.now = f.now();
     const CheckoutResult done = Checkout(f.t.db).Run(r);
@@ -148,8 +148,8 @@ const QList<Operation> &Operations()
              r.memberId = f.shop.member;
              r.storeId = f.shop.store;
              r.shown = RetailBill::TotalsOf(f.t.db, billNo);
-             r.cash = Yuan("15");
-             r.storedValue = Yuan("25");
+             r.paid.cash = Yuan("15");
+             r.paid.storedValue = Yuan("25");
              r.adminId = 1;
              r.now = f.now();
              const RetailCheckoutResult done = RetailCheckout(f.t.db).Run(r);

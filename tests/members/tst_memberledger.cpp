@@ -203,8 +203,8 @@ void TestMemberLedger::realOperationsKeepAgreement()
     checkout.memberId = li;
     checkout.storeId = 2; // 二分店
     checkout.bill = OpenBill::TotalsOf(t.db, li);
-    checkout.cash = *Money::parse(QStringLiteral("7.6"));
-    checkout.storedValue = *Money::parse(QStringLiteral("50"));
+    checkout.paid.cash = *Money::parse(QStringLiteral("7.6"));
+    checkout.paid.storedValue = *Money::parse(QStringLiteral("50"));
     checkout.adminId = 1;
     checkout.now = now;
     const CheckoutResult sold = Checkout(t.db).Run(checkout);

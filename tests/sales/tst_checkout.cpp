@@ -70,8 +70,8 @@ CheckoutRequest Request(TestDatabase &t, const QString &card, const QString &cas
             .toLongLong();
     r.storeName = shop;
     r.bill = OpenBill::TotalsOf(t.db, r.memberId);
-    r.cash = Money::parse(cash).value_or(Money());
-    r.storedValue = Money::parse(stored).value_or(Money());
+    r.paid.cash = Money::parse(cash).value_or(Money());
+    r.paid.storedValue = Money::parse(stored).value_or(Money());
     r.adminId = 1;
     r.now = t.clock.now();
     return r;
@@ -347,7 +347,7 @@ void TestCheckout::billComparedAsValues()
         request.bill.amount = *Money::parse(shownAmount);
     if (!shownPoints.isEmpty())
         request.bill.points = shownPoints.toDouble();
-    request.cash = AmountDue(request.bill.amount);
+    request.paid.cash = AmountDue(request.bill.amount);
     if (!meanwhile.isEmpty())
         t.db.exec(meanwhile);
     // What the screen shows is the same either way.
@@ -365,7 +365,7 @@ void TestCheckout::billComparedAsValues()
     QVERIFY2(!r.refusal, qPrintable(r.refusal ? r.refusal->message : QString()));
     QCOMPARE(
         t.value(QStringLiteral("SELECT FCashAll FROM S_Sale WHERE SaleID = ?"), {r.id}).toDouble(),
-        request.cash.toDouble());
+        request.paid.cash.toDouble());
     QCOMPARE(OpenBill::TotalsOf(t.db, a).lines, 0);
 }
 

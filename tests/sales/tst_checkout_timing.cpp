@@ -70,7 +70,7 @@ void TestCheckoutTiming::twentyLineCheckout()
         request.memberId = userId;
         request.storeId = 1; // 总店
         request.bill = totals;
-        request.cash = AmountDue(totals.amount);
+        request.paid.cash = AmountDue(totals.amount);
         request.adminId = 1;
         request.now = m_now;
 

@@ -36,7 +36,9 @@ void PrintCopies(TestDatabase &t, int copies)
 
 PaymentAmounts Amounts(const QString &cash, const QString &card, const QString &change)
 {
-    return {Money::parse(cash).value_or(Money()), Money::parse(card).value_or(Money()), cash, card,
+    return {{Money::parse(cash).value_or(Money()), Money::parse(card).value_or(Money())},
+            cash,
+            card,
             change};
 }
 

@@ -128,8 +128,8 @@ RetailCheckoutRequest TestRetailCheckout::MakeBill(RetailMode mode, bool walkIn,
     r.walkInNo = walkIn ? RetailBill::NextWalkInNo(t->db, t->clock.now().date()) : QString();
     r.storeId = shop.store;
     r.shown = RetailBill::TotalsOf(t->db, billNo);
-    r.cash = M(cash);
-    r.storedValue = M(card);
+    r.paid.cash = M(cash);
+    r.paid.storedValue = M(card);
     r.adminId = 1;
     r.now = t->clock.now();
     return r;

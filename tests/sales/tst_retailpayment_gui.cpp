@@ -78,7 +78,7 @@ void TestRetailPayment::receipts()
 
     const RetailCheckoutRequest r = CheckoutOf(t, s, retail.bill, retail.billNo, walkIn);
     RetailPayment payment(t.ctx, r, walkIn ? QString() : QStringLiteral("8001"));
-    const PaymentAmounts amounts{*Money::parse("50"), Money(), "50", "0", "2"};
+    const PaymentAmounts amounts{{*Money::parse("50"), Money()}, "50", "0", "2"};
 
     QSignalSpy sales(&t.ctx.notices, &ChangeNotices::salesChanged);
     QSignalSpy members(&t.ctx.notices, &ChangeNotices::memberChanged);
@@ -125,11 +125,11 @@ void TestRetailPayment::refusalClosesTheDialogWhenTheBillIsGone()
     r.shown = RetailBill::TotalsOf(t.db, billNo);
     r.adminId = 1;
     RetailPayment payment(t.ctx, r, QStringLiteral("8001"));
-    const PaymentAmounts tooLittle{*Money::parse("40"), Money(), "40", "0", "-8"};
+    const PaymentAmounts tooLittle{{*Money::parse("40"), Money()}, "40", "0", "-8"};
     const PaymentOutcome short_ = payment.Run(tooLittle);
     QVERIFY(short_.refusal);
     QVERIFY(!short_.closeDialog); // the operator can mend the amounts
-    const PaymentAmounts enough{*Money::parse("48"), Money(), "48", "0", "0"};
+    const PaymentAmounts enough{{*Money::parse("48"), Money()}, "48", "0", "0"};
     QVERIFY(!payment.Run(enough).refusal);
     const PaymentOutcome again = payment.Run(enough);
     QVERIFY(again.refusal);

@@ -54,7 +54,7 @@ int RunTill(const DatabaseTarget &target, const QString &card, const QString &na
                 request.memberId = member;
                 request.storeId = 2; // 二分店
                 request.bill = totals;
-                request.cash = AmountDue(totals.amount);
+                request.paid.cash = AmountDue(totals.amount);
                 request.adminId = 1;
                 request.now = QDateTime::currentDateTime();
                 const CheckoutResult r = Checkout(db).Run(request);
