@@ -30,8 +30,8 @@ struct ReceiptFigures {
 // Everything a receipt prints besides the stored sale.
 struct ReceiptInputs {
     ReceiptFigures figures;
-    QString title;      // Biaoti
-    QStringList footer; // piaowei1 .. piaowei5, as set
+    QString title;         // Biaoti
+    QStringList footer;    // piaowei1 .. piaowei5, as set
     qint64 operatorId = 0; // the logged-in operator's id
     QDateTime printedAt;
 };

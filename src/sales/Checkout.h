@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/Money.h"
-#include "data/PaymentSplit.h"
 #include "data/Outcome.h"
+#include "data/PaymentSplit.h"
 #include "sales/OpenBill.h"
 
 #include <QDateTime>
