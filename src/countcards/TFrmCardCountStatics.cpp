@@ -22,17 +22,6 @@
 
 using CountStatistics::Mode;
 
-namespace
-{
-
-// The id of the entry chosen; 0 for 全部 (the first entry) or no entry.
-qint64 ChosenId(const QComboBox *box)
-{
-    return box->currentIndex() > 0 ? box->currentData().toLongLong() : 0;
-}
-
-} // namespace
-
 TFrmCardCountStatics::TFrmCardCountStatics(AppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -206,10 +195,10 @@ CountStatistics::Criteria TFrmCardCountStatics::criteria() const
     CountStatistics::Criteria c;
     c.startDay = BeginDate->date();
     c.endDay = EndDate->date();
-    c.serviceId = ChosenId(cbService);
-    c.salesPersonId = ChosenId(cbSalePerson);
-    c.storeId = ChosenId(cbStore);
-    c.operatorId = ChosenId(cbAdmin);
+    c.serviceId = ChosenIdOrAll(cbService);
+    c.salesPersonId = ChosenIdOrAll(cbSalePerson);
+    c.storeId = ChosenIdOrAll(cbStore);
+    c.operatorId = ChosenIdOrAll(cbAdmin);
     return c;
 }
 

@@ -27,9 +27,10 @@ bool isAll(const QString &choice)
     return text.isEmpty() || text == AllChoice;
 }
 
-// "column = ?" for a shop or operator chosen by name.
-void addChoice(Database &db, const QString &name, const QString &columnName, MatchBy by,
-               int (*lookup)(Database &, const QString &), QStringList &conditions,
+// "column = ?" for a shop, operator or shop assistant chosen: by the id of
+// the row picked, else by its name.
+void addChoice(Database &db, const QString &name, qint64 pickedId, const QString &columnName,
+               MatchBy by, int (*lookup)(Database &, const QString &), QStringList &conditions,
                QVariantList &binds)
 {
     if (columnName.isEmpty() || isAll(name))
@@ -39,7 +40,11 @@ void addChoice(Database &db, const QString &name, const QString &columnName, Mat
         binds << name;
         return;
     }
-    const int id = lookup(db, name);
+    if (pickedId > 0) {
+        binds << pickedId;
+        return;
+    }
+    const qint64 id = lookup(db, name);
     // An unknown name compares with NULL, which no row equals (id 0 is the
     // "none" of many rows and must not be matched).
     binds << (id > 0 ? QVariant(id) : QVariant());
@@ -95,11 +100,12 @@ Check BuildReportWhere(Database &db, const ReportCriteria &criteria, const Repor
     const QString date = column(columns.date);
     QStringList conditions{date + QStringLiteral(" >= ?"), date + QStringLiteral(" < ?")};
     QVariantList binds{criteria.fromText(), criteria.untilText()};
-    addChoice(db, criteria.shop, columns.shop, columns.shopBy, GetStoreID, conditions, binds);
-    addChoice(db, criteria.operatorName, columns.operatorColumn, columns.operatorBy, GetAdminID,
+    addChoice(db, criteria.shop, criteria.shopId, columns.shop, columns.shopBy, GetStoreID,
               conditions, binds);
-    addChoice(db, criteria.salesPerson, columns.salesPerson, columns.salesPersonBy, GetDaoGouID,
-              conditions, binds);
+    addChoice(db, criteria.operatorName, criteria.operatorId, columns.operatorColumn,
+              columns.operatorBy, GetAdminID, conditions, binds);
+    addChoice(db, criteria.salesPerson, criteria.salesPersonId, columns.salesPerson,
+              columns.salesPersonBy, GetDaoGouID, conditions, binds);
     where.sql = conditions.join(QStringLiteral(" AND "));
     where.binds = binds;
     return std::nullopt;
@@ -107,18 +113,20 @@ Check BuildReportWhere(Database &db, const ReportCriteria &criteria, const Repor
 
 QuerySource ReportShopNames()
 {
-    return {QStringLiteral("SELECT StoreName FROM SL_Store WHERE StoreShow = '1' ORDER BY StoreID"),
+    return {QStringLiteral(
+                "SELECT StoreName, StoreID FROM SL_Store WHERE StoreShow = '1' ORDER BY StoreID"),
             {}};
 }
 
 QuerySource ReportOperatorNames()
 {
-    return {QStringLiteral("SELECT Admin_Name FROM admin ORDER BY Admin_ID"), {}};
+    return {QStringLiteral("SELECT Admin_Name, Admin_ID FROM admin ORDER BY Admin_ID"), {}};
 }
 
 QuerySource ReportSalesPersonNames()
 {
     return {
-        QStringLiteral("SELECT DaoGouName FROM SL_DaoGou WHERE DaoGouShow = '1' ORDER BY DaoGouID"),
+        QStringLiteral(
+            "SELECT DaoGouName, DaoGouID FROM SL_DaoGou WHERE DaoGouShow = '1' ORDER BY DaoGouID"),
         {}};
 }

@@ -18,7 +18,8 @@ inline const QDate LastReportDay = QDate(9998, 12, 31);
 
 // What a list or report window asks for: the days from `startDay` to
 // `endDay`, both included, and optionally one shop, one operator and one
-// shop assistant by name (empty or 全部: every one).
+// shop assistant (empty or 全部: every one): the row picked in a list by its
+// id, else found by its name.
 struct ReportCriteria {
     QDate startDay;
     QDate endDay;
@@ -28,6 +29,12 @@ struct ReportCriteria {
     // An end day before the start day is refused. A window that takes any
     // two days clears this: such a range then simply holds no row.
     bool refuseReversed = true;
+    // The rows picked in the lists (0: none picked by id; the name then
+    // finds the first row of that name). Two rows of one name are told
+    // apart only by these.
+    qint64 shopId = 0;
+    qint64 operatorId = 0;
+    qint64 salesPersonId = 0;
 
     // Refused when a day is missing or out of range, or (with
     // refuseReversed) when the end day is before the start day; the focus
@@ -44,7 +51,7 @@ struct ReportCriteria {
 
 // How the shop or operator of a row is compared with the name chosen.
 enum class MatchBy {
-    Id,   // the row's id column with the id of the name (GetStoreID, GetAdminID)
+    Id,   // the row's id column with the id picked, or that of the name (GetStoreID, GetAdminID)
     Name, // the row's name column with the name itself
 };
 
@@ -70,8 +77,9 @@ struct ReportColumns {
 Check BuildReportWhere(Database &db, const ReportCriteria &criteria, const ReportColumns &columns,
                        QuerySource &where);
 
-// The names the criteria lists offer after 全部: the shown shops, every
-// operator and the shown shop assistants, in the order they were entered.
+// The names the criteria lists offer after 全部, each with its row's id: the
+// shown shops, every operator and the shown shop assistants, in the order
+// they were entered.
 QuerySource ReportShopNames();
 QuerySource ReportOperatorNames();
 QuerySource ReportSalesPersonNames();

@@ -201,12 +201,12 @@ QList<int> RechargeListWidths()
 
 QuerySource ShopNames()
 {
-    return {QStringLiteral("SELECT StoreName FROM SL_Store ORDER BY StoreID"), {}};
+    return {QStringLiteral("SELECT StoreName, StoreID FROM SL_Store ORDER BY StoreID"), {}};
 }
 
 QuerySource SalesPersonNames()
 {
-    return {QStringLiteral("SELECT DaoGouName FROM SL_DaoGou ORDER BY DaoGouID"), {}};
+    return {QStringLiteral("SELECT DaoGouName, DaoGouID FROM SL_DaoGou ORDER BY DaoGouID"), {}};
 }
 
 QuerySource OperatorNames()

@@ -34,16 +34,20 @@ QComboBox *choiceBox(const char *name, QWidget *parent)
     return box;
 }
 
-// Fills a list with 全部 and the names of `source`, keeping the name chosen
-// when it is still there. Throws DbError (the list stays as it was).
+// Fills a list with 全部 and the names of `source` (with their ids when the
+// source gives them), keeping the row chosen when it is still there: by its
+// id, else by its name. Throws DbError (the list stays as it was).
 void refill(QComboBox *box, Database &db, const QuerySource &source)
 {
     if (!box)
         return;
     const QString chosen = box->currentText();
+    const QVariant chosenId = box->currentData();
     FillComboBox(box, db, source);
     box->insertItem(0, AllChoice);
-    const int at = box->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    int at = chosenId.isValid() ? box->findData(chosenId) : -1;
+    if (at < 0 || box->itemText(at) != chosen)
+        at = box->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
     box->setCurrentIndex(std::max(at, 0));
 }
 
@@ -94,12 +98,18 @@ ReportCriteria CriteriaBar::criteria() const
     ReportCriteria c;
     c.startDay = dtpStart->date();
     c.endDay = dtpEnd->date();
-    if (cbShop)
+    if (cbShop) {
         c.shop = cbShop->currentText();
-    if (cbOperator)
+        c.shopId = ChosenIdOrAll(cbShop);
+    }
+    if (cbOperator) {
         c.operatorName = cbOperator->currentText();
-    if (cbSalePerson)
+        c.operatorId = ChosenIdOrAll(cbOperator);
+    }
+    if (cbSalePerson) {
         c.salesPerson = cbSalePerson->currentText();
+        c.salesPersonId = ChosenIdOrAll(cbSalePerson);
+    }
     c.refuseReversed = m_rangeChecked;
     return c;
 }

@@ -27,6 +27,11 @@ void FillComboBox(QComboBox *box, Database &db, const QuerySource &source)
         box->addItem(text, data);
 }
 
+qint64 ChosenIdOrAll(const QComboBox *box)
+{
+    return box->currentIndex() > 0 ? box->currentData().toLongLong() : 0;
+}
+
 QLineEdit *MakeLineEdit(QWidget *parent, const char *name, int maxLength, bool password)
 {
     auto *edit = new QLineEdit(parent);

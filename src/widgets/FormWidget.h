@@ -23,6 +23,9 @@ class QWidget;
 // emptied first); a second column, when the select has one, becomes each
 // entry's data (the row's id). Throws DbError.
 void FillComboBox(QComboBox *box, Database &db, const QuerySource &source);
+// The id of the row chosen in a list whose first entry is 全部 (every one):
+// 0 for 全部, for no entry or for a list without ids.
+qint64 ChosenIdOrAll(const QComboBox *box);
 
 // An edit box named `name` taking at most `maxLength` characters, shown as
 // '*' when it holds a password.

@@ -337,26 +337,41 @@ void TestReportCriteria::columnsMustBeIdentifiers()
 void TestReportCriteria::salesPerson_data()
 {
     QTest::addColumn<QString>("salesPerson");
+    QTest::addColumn<qint64>("pickedId");
+    QTest::addColumn<bool>("twoOfOneName"); // 李娜 (id 3) renamed 王强
     QTest::addColumn<bool>("byName");
     QTest::addColumn<int>("conditions");
     QTest::addColumn<int>("lines");
     // The demo's lines: 张丽 three sold and one returned, 王强 six, 李娜 one.
-    QTest::newRow("全部") << "全部" << false << 2 << 11;
-    QTest::newRow("by id") << "王强" << false << 3 << 6;
-    QTest::newRow("by name") << "李娜" << true << 3 << 1;
-    QTest::newRow("nobody of that name") << "王五" << false << 3 << 0;
-    QTest::newRow("a quote") << "张丽' OR '1'='1" << true << 3 << 0;
+    QTest::newRow("全部") << "全部" << qint64(0) << false << false << 2 << 11;
+    QTest::newRow("by id") << "王强" << qint64(0) << false << false << 3 << 6;
+    QTest::newRow("by name") << "李娜" << qint64(0) << false << true << 3 << 1;
+    QTest::newRow("nobody of that name") << "王五" << qint64(0) << false << false << 3 << 0;
+    QTest::newRow("a quote") << "张丽' OR '1'='1" << qint64(0) << false << true << 3 << 0;
+    QTest::newRow("picked by id") << "王强" << qint64(2) << false << false << 3 << 6;
+    // Two shop assistants of one name: the one picked in the list counts,
+    // not the first of that name.
+    QTest::newRow("two of one name, the second picked")
+        << "王强" << qint64(3) << true << false << 3 << 1;
+    QTest::newRow("two of one name, the first picked")
+        << "王强" << qint64(2) << true << false << 3 << 6;
+    QTest::newRow("全部 with an id left over") << "全部" << qint64(3) << true << false << 2 << 11;
 }
 
 void TestReportCriteria::salesPerson()
 {
     QFETCH(QString, salesPerson);
+    QFETCH(qint64, pickedId);
+    QFETCH(bool, twoOfOneName);
     QFETCH(bool, byName);
     QFETCH(int, conditions);
     QFETCH(int, lines);
     TestDatabase t(TestDatabase::Content::Demo);
+    if (twoOfOneName)
+        t.db.exec(QStringLiteral("UPDATE SL_DaoGou SET DaoGouName = '王强' WHERE DaoGouID = 3"));
     ReportCriteria criteria = wholeSpan();
     criteria.salesPerson = salesPerson;
+    criteria.salesPersonId = pickedId;
     QCOMPARE(criteria.anySalesPerson(), salesPerson == AllChoice);
     ReportColumns columns{.date = QStringLiteral("s.SaleDate")};
     columns.salesPerson = byName ? QStringLiteral("dg.DaoGouName") : QStringLiteral("d.DaoGouID");

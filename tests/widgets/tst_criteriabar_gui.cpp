@@ -47,6 +47,7 @@ private slots:
     void endBeforeStartRefused();
     void listsReadAgainOnShow();
     void windowOfItsOwn();
+    void twoShopsOfOneName();
 };
 
 void TestCriteriaBar::controls()
@@ -239,4 +240,44 @@ void TestCriteriaBar::windowOfItsOwn()
 }
 
 MEMBERPOS_TEST_MAIN(TestCriteriaBar)
+
+// Two shops of one name: the one picked is handed over by its id (a
+// report counts its rows, not those of the first of that name), and a
+// reload keeps that one chosen.
+void TestCriteriaBar::twoShopsOfOneName()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.db.exec(QStringLiteral("INSERT INTO SL_Store (StoreName, StoreShow) VALUES ('总店', '1')"));
+    const qint64 first =
+        t.value("SELECT MIN(StoreID) FROM SL_Store WHERE StoreName = '总店'").toLongLong();
+    const qint64 second =
+        t.value("SELECT MAX(StoreID) FROM SL_Store WHERE StoreName = '总店'").toLongLong();
+    CriteriaBar bar(t.ctx, CriteriaBar::Shop);
+    bar.show();
+    QCOMPARE(items(bar.cbShop), (QStringList{"全部", "总店", "二分店", "总店"}));
+    bar.setRange(QDate(2024, 2, 26), QDate(2024, 3, 5));
+    const auto salesOf = [&](int index) {
+        bar.cbShop->setCurrentIndex(index);
+        QSignalSpy query(&bar, &CriteriaBar::queryRequested);
+        QTest::mouseClick(bar.btnQuery, Qt::LeftButton);
+        const auto criteria = query.value(0).value(0).value<ReportCriteria>();
+        QuerySource where;
+        if (BuildReportWhere(
+                t.db, criteria,
+                {.date = QStringLiteral("SaleDate"), .shop = QStringLiteral("StoreID")}, where))
+            return std::pair<qint64, int>(-1, -1);
+        return std::pair<qint64, int>(
+            criteria.shopId,
+            t.value(QStringLiteral("SELECT COUNT(*) FROM S_Sale WHERE ") + where.sql, where.binds)
+                .toInt());
+    };
+    const std::pair<qint64, int> firstShop = salesOf(1);
+    QCOMPARE(firstShop.first, first);
+    QVERIFY(firstShop.second > 0);
+    QCOMPARE(salesOf(3), (std::pair<qint64, int>(second, 0)));
+    QVERIFY(bar.reload());
+    QCOMPARE(bar.cbShop->currentIndex(), 3);
+    QVERIFY(t.prompter.messages.isEmpty());
+}
+
 #include "tst_criteriabar_gui.moc"
