@@ -77,8 +77,9 @@ void ProductCatalog::bindColumns(const ProductFields &f, QVariantList &binds)
 {
     binds << f.card << f.name << f.pinYing << priceValue(f.jinJia) << priceValue(f.shouJia)
           << priceValue(f.pifaJia) << f.chandi << f.other << (f.tejia ? 1 : 0) << (f.show ? 1 : 0)
-          << GetProSortID(m_db, f.sortName) << GetBrandID(m_db, f.brandName)
-          << GetDanweiID(m_db, f.danweiName);
+          << (f.sortId > 0 ? f.sortId : GetProSortID(m_db, f.sortName))
+          << (f.brandId > 0 ? f.brandId : GetBrandID(m_db, f.brandName))
+          << (f.danweiId > 0 ? f.danweiId : GetDanweiID(m_db, f.danweiName));
 }
 
 Check ProductCatalog::add(const ProductFields &typed, qint64 *newId)
@@ -142,6 +143,9 @@ std::optional<ProductFields> ProductCatalog::load(qint64 id)
     f.sortName = text("ProSortName");
     f.brandName = text("BrandName");
     f.danweiName = text("DanweiName");
+    f.sortId = q.value("Pro2SortID").toLongLong();
+    f.brandId = q.value("Pro2BrandID").toLongLong();
+    f.danweiId = q.value("Pro2DanweiID").toLongLong();
     f.card = text("Pro2Card");
     f.name = text("Pro2Name");
     f.pinYing = text("Pro2PinYing");

@@ -8,11 +8,17 @@
 class Database;
 
 // A product of the catalogue (table Pro2) as the catalogue window's fields
-// show it: list names, texts and prices as typed.
+// show it: the rows picked in the lists, texts and prices as typed.
 struct ProductFields {
     QString sortName;   // 产品分类 (ComboBox3)
     QString brandName;  // 产品品牌 (ComboBox4)
     QString danweiName; // 产品单位 (ComboBox5)
+    // The rows picked in those lists by id; 0: the first row of the name
+    // (a product given by names only). Two rows of one name are told apart
+    // only by these.
+    qint64 sortId = 0;
+    qint64 brandId = 0;
+    qint64 danweiId = 0;
     QString card;       // 编码 (Edit2)
     QString name;       // 产品名 (Edit3)
     QString pinYing;    // 拼音首字母 (Edit4)

@@ -24,12 +24,20 @@ const QString AllCategories = QStringLiteral("全部分类");
 const QString AllBrands = QStringLiteral("全部品牌");
 
 const QString CategoryList =
-    QStringLiteral("Select trim(ProSortName) from SL_ProSort where "
+    QStringLiteral("Select trim(ProSortName), ProSortID from SL_ProSort where "
                    "ProSortShow='1' order by ProSortOrder DESC, ProSortID");
-const QString BrandList = QStringLiteral("Select trim(BrandName) from SL_Brand where "
+const QString BrandList = QStringLiteral("Select trim(BrandName), BrandID from SL_Brand where "
                                          "BrandShow='1' order by BrandOrder DESC, BrandID");
-const QString UnitList = QStringLiteral("Select trim(DanweiName) from SL_Danwei where "
+const QString UnitList = QStringLiteral("Select trim(DanweiName), DanweiID from SL_Danwei where "
                                         "DanweiShow='1' order by DanweiOrder DESC, DanweiID");
+
+// Chooses the product's row in a list: by its id, else by its name (a row
+// no longer listed: none).
+void ShowRow(QComboBox *box, qint64 id, const QString &name)
+{
+    const int at = id > 0 ? box->findData(id) : -1;
+    box->setCurrentIndex(at >= 0 ? at : box->findText(name));
+}
 
 template <typename W> W *named(W *widget, const char *name)
 {
@@ -296,6 +304,9 @@ ProductFields TFPro2::readFields() const
     f.sortName = ComboBox3->currentText();
     f.brandName = ComboBox4->currentText();
     f.danweiName = ComboBox5->currentText();
+    f.sortId = ComboBox3->currentData().toLongLong();
+    f.brandId = ComboBox4->currentData().toLongLong();
+    f.danweiId = ComboBox5->currentData().toLongLong();
     f.card = Edit2->text();
     f.name = Edit3->text();
     f.pinYing = Edit4->text();
@@ -311,9 +322,9 @@ ProductFields TFPro2::readFields() const
 
 void TFPro2::showFields(const ProductFields &f)
 {
-    ComboBox3->setCurrentIndex(ComboBox3->findText(f.sortName));
-    ComboBox4->setCurrentIndex(ComboBox4->findText(f.brandName));
-    ComboBox5->setCurrentIndex(ComboBox5->findText(f.danweiName));
+    ShowRow(ComboBox3, f.sortId, f.sortName);
+    ShowRow(ComboBox4, f.brandId, f.brandName);
+    ShowRow(ComboBox5, f.danweiId, f.danweiName);
     Edit2->setText(f.card);
     Edit3->setText(f.name);
     Edit4->setText(f.pinYing);

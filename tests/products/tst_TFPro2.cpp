@@ -94,6 +94,7 @@ private slots:
     void priceKeysFiltered_data();
     void priceKeysFiltered();
     void cellClickLoadsProduct();
+    void twoBrandsOfOneName();
     void modifyChangesExactlyTheLoadedProduct();
     void modifyCodeRules_data();
     void modifyCodeRules();
@@ -476,6 +477,35 @@ void TestTFPro2::cellClickLoadsProduct()
     ClickRow(g.DBGrid1, rowOf(g.DBGrid1, "6901000000042"));
     QCOMPARE(g.ComboBox3->currentIndex(), -1);
     QVERIFY(g.CheckBox2->isChecked());
+}
+
+// Two brands of one name: the product is stored with the one picked, and
+// shown again with that one.
+void TestTFPro2::twoBrandsOfOneName()
+{
+    TestDatabase t(TestDatabase::Content::Demo);
+    t.db.exec("INSERT INTO SL_Brand (BrandName, BrandShow) VALUES ('饮品', '1')");
+    const qint64 second = t.value("SELECT MAX(BrandID) FROM SL_Brand").toLongLong();
+    TFPro2 f(t.ctx);
+    f.show();
+    QTest::mouseClick(f.BtnAppend, Qt::LeftButton);
+    fillValid(f, "SMT-02");
+    QList<int> drinks;
+    for (int i = 0; i < f.ComboBox4->count(); ++i)
+        if (f.ComboBox4->itemText(i) == QStringLiteral("饮品"))
+            drinks << i;
+    QCOMPARE(drinks.size(), 2);
+    const int picked = f.ComboBox4->findData(second);
+    QVERIFY(drinks.contains(picked));
+    f.ComboBox4->setCurrentIndex(picked);
+    QTest::mouseClick(f.BitBtn7, Qt::LeftButton);
+    QCOMPARE(t.value("SELECT Pro2BrandID FROM Pro2 WHERE Pro2Card = 'SMT-02'").toLongLong(),
+             second);
+
+    QTest::mouseClick(f.BitBtn8, Qt::LeftButton);
+    f.ComboBox4->setCurrentIndex(drinks.first() == picked ? drinks.last() : drinks.first());
+    ClickRow(f.DBGrid1, rowOf(f.DBGrid1, "SMT-02"));
+    QCOMPARE(f.ComboBox4->currentIndex(), picked);
 }
 
 void TestTFPro2::modifyChangesExactlyTheLoadedProduct()
