@@ -209,8 +209,8 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     const QString memo = NotNullText(e.memo);
 
     WriteStep(QStringLiteral("更新个人资料表异常!"), [&] {
-        account.addSpending(e.amount.toDouble());
-        account.addCardCountSpending(e.amount.toDouble());
+        account.addSpending(e.amount);
+        account.addCardCountSpending(e.amount);
     });
 
     CountTopUpResult done;

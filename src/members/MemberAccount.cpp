@@ -207,12 +207,12 @@ AccountChange<double> MemberAccount::add(const char *column, const char *ledger,
     return change;
 }
 
-AccountChange<double> MemberAccount::addSpending(double amount)
+AccountChange<double> MemberAccount::addSpending(Money amount)
 {
-    return add("User_MoneyAll", "FSpending", amount);
+    return add("User_MoneyAll", "FSpending", amount.toDouble());
 }
 
-AccountChange<double> MemberAccount::addCardCountSpending(double amount)
+AccountChange<double> MemberAccount::addCardCountSpending(Money amount)
 {
-    return add("User_CardCountMoney", "FCountMoney", amount);
+    return add("User_CardCountMoney", "FCountMoney", amount.toDouble());
 }

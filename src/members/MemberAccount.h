@@ -83,10 +83,10 @@ public:
     // member has fewer.
     std::optional<AccountChange<double>> takePoints(double points);
     // Adds to what the member bought so far (negative for a return).
-    AccountChange<double> addSpending(double amount);
+    AccountChange<double> addSpending(Money amount);
     // Adds to what the member paid for count-card uses (User_CardCountMoney);
     // a count top-up adds the same amount to the spending too.
-    AccountChange<double> addCardCountSpending(double amount);
+    AccountChange<double> addCardCountSpending(Money amount);
 
     // Writes the operation's ledger row although no value changes (a card
     // replacement): the row carries the values as they are.

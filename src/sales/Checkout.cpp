@@ -129,7 +129,7 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
                    l.salePrice.toVariant(), qint64(SaleLine::RoundTo(l.quantity, 0))});
     }
     account.addPoints(r.bill.points);
-    account.addSpending(r.bill.amount.toDouble());
+    account.addSpending(r.bill.amount);
     m_db.exec(QStringLiteral("DELETE FROM S_Order WHERE UserID = ?"), {r.memberId});
     tx.commit();
 

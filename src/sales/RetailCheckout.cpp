@@ -214,7 +214,7 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
     }
     if (!r.walkIn) {
         account.addPoints(bill.points);
-        account.addSpending(bill.amount.toDouble());
+        account.addSpending(bill.amount);
     }
     tx.commit();
 

@@ -199,9 +199,7 @@ SaleReturn::Result SaleReturn::Run(const Request &r)
     MemberAccount account(db, r.memberId,
                           {LedgerKind::Return, QString::number(plan.saleId), r.adminId, r.now});
     result.points = account.addPoints(-plan.points);
-    account.addSpending(
-        -(plan.payment == Payment::Mixed ? refund.cash + refund.storedValue : plan.amount)
-             .toDouble());
+    account.addSpending(-(plan.payment == Payment::Mixed ? refund.total() : plan.amount));
     if (!refund.storedValue.isZero())
         result.balance = account.credit(refund.storedValue);
     tx.commit();

@@ -60,7 +60,7 @@ void TestMemberAccount::changesReportBeforeAndAfter()
     const AccountChange<double> points = account.addPoints(8.5);
     QCOMPARE(points.before, 120.0);
     QCOMPARE(points.after, 128.5);
-    const AccountChange<double> spent = account.addSpending(-4);
+    const AccountChange<double> spent = account.addSpending(*Money::parse(QStringLiteral("-4")));
     QCOMPARE(spent.after, spent.before - 4);
     // What is stored is what was reported.
     QCOMPARE(t.value("SELECT User_ChuZhi FROM User_Info WHERE User_ID = 1").toDouble(), 600.0);
@@ -167,7 +167,7 @@ void TestMemberAccount::failingWriteLeavesAccount()
         MemberAccount account = Account(t.db, Wang);
         account.credit(Yuan("10"));
         account.addPoints(5);
-        account.addSpending(10);
+        account.addSpending(*Money::parse(QStringLiteral("10")));
         tx.commit();
     });
 }
