@@ -22,11 +22,13 @@ build=${BUILD_DIR:-build}
 # The tests build with clang, whose precompiled headers load in a fraction of
 # g++'s time, and link with mold: about three times faster than g++ and ld.
 compiler=(-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold)
-options=(-DCMAKE_BUILD_TYPE=Debug -DMEMBERPOS_SANITIZE=OFF)
+# The benchmark is built too, so that a change of the program's interfaces
+# cannot leave ./bench.sh broken.
+options=(-DCMAKE_BUILD_TYPE=Debug -DMEMBERPOS_SANITIZE=OFF -DMEMBERPOS_BENCH=ON)
 if [ "${1:-}" = "--asan" ]; then
   shift
   build=${BUILD_DIR:-build-asan}
-  options=(-DCMAKE_BUILD_TYPE=Debug -DMEMBERPOS_SANITIZE=ON)
+  options=(-DCMAKE_BUILD_TYPE=Debug -DMEMBERPOS_SANITIZE=ON -DMEMBERPOS_BENCH=OFF)
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer-leaks.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

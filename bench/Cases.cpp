@@ -23,8 +23,10 @@
 #include "members/MemberRules.h"
 #include "products/ProductQueries.h"
 #include "reports/SalesStatistics.h"
+#include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
+#include "sales/PointsRule.h"
 #include "sales/RetailBill.h"
 #include "sales/SaleLine.h"
 #include "sales/SaleLists.h"
@@ -294,7 +296,7 @@ void ReadCases(Bench &bench, const Picks &picks)
                Lines::AllRows);
     bench.Plain(QStringLiteral("a line to return (SaleReturn::Prepare)"), [&picks](Database &db) {
         return Found(std::holds_alternative<SaleReturn::Plan>(
-            SaleReturn::Prepare(db, picks.busyMember, picks.busyLine)));
+            SaleReturn(db).Prepare(picks.busyMember, picks.busyLine)));
     });
     bench.List(QStringLiteral("returned lines (export)"), SaleReturn::ReturnedLinesExport(),
                Lines::AllRows);
@@ -303,8 +305,9 @@ void ReadCases(Bench &bench, const Picks &picks)
     bench.List(QStringLiteral("every recharge"), Recharge::History());
     bench.List(QStringLiteral("one card's recharges"), Recharge::CardHistory(picks.payerCard),
                Lines::AllRows);
-    bench.Plain(QStringLiteral("member by card (Recharge::FindCard)"), [&picks](Database &db) {
-        return Found(Recharge::FindCard(db, picks.payerCard).has_value());
+    bench.Plain(QStringLiteral("member by card (FindMemberByCard)"), [&picks](Database &db) {
+        return Found(
+            FindMemberByCard(db, picks.payerCard, Recharge::CardLookup()).member.has_value());
     });
     bench.Plain(QStringLiteral("next bill number (NextBillNo)"), [&now](Database &db) {
         return Found(!Recharge::NextBillNo(db, now.date()).isEmpty());
@@ -314,8 +317,9 @@ void ReadCases(Bench &bench, const Picks &picks)
     bench.List(QStringLiteral("every redemption"), Redemption::Records(0));
     bench.List(QStringLiteral("one member's redemptions"), Redemption::Records(picks.busyMember),
                Lines::AllRows);
-    bench.Plain(QStringLiteral("member by card (Redemption::FindCard)"), [&picks](Database &db) {
-        return Found(Redemption::FindCard(db, picks.payerCard).member.has_value());
+    bench.Plain(QStringLiteral("member by card (FindMemberByCard)"), [&picks](Database &db) {
+        return Found(
+            FindMemberByCard(db, picks.payerCard, Redemption::CardLookup()).member.has_value());
     });
 
     Report::Group(QStringLiteral("Service items (TFrmServiceInfo)"));
@@ -327,8 +331,9 @@ void ReadCases(Bench &bench, const Picks &picks)
 
     Report::Group(QStringLiteral("Count top-up (TFrmAddCardCount)"));
     bench.List(QStringLiteral("every top-up"), CountTopUp::History());
-    bench.Plain(QStringLiteral("member by card (CountTopUp::FindCard)"), [&picks](Database &db) {
-        return Found(CountTopUp::FindCard(db, picks.countCard).has_value());
+    bench.Plain(QStringLiteral("member by card (FindMemberByCard)"), [&picks](Database &db) {
+        return Found(
+            FindMemberByCard(db, picks.countCard, CountTopUp::ScanCardLookup()).member.has_value());
     });
     bench.List(QStringLiteral("a member's balances"), CountTopUp::MemberBalances(picks.countMember),
                Lines::AllRows);
@@ -364,15 +369,15 @@ void ReadCases(Bench &bench, const Picks &picks)
 
     Report::Group(QStringLiteral("Count refund (TFrmCardCountReturn)"));
     {
-        bench.Plain(QStringLiteral("member by card (CountRefund::FindMember)"), [&picks](
-                                                                                    Database &db) {
-            return Found(
-                CountRefund::FindMember(db, RefundMemberKey::Card, picks.countCard).has_value());
-        });
+        bench.Plain(
+            QStringLiteral("member by card (CountRefund::FindMember)"), [&picks](Database &db) {
+                return Found(CountRefund::FindMember(db, RefundMemberKey::Card, picks.countCard)
+                                 .member.has_value());
+            });
         bench.Plain(QStringLiteral("first member, part of a name \"员1234\""), [](Database &db) {
             return Found(
                 CountRefund::FindMember(db, RefundMemberKey::Name, QStringLiteral("员1234"))
-                    .has_value());
+                    .member.has_value());
         });
         bench.List(QStringLiteral("a member's consumption records"),
                    CountRefund::Records(picks.countMember), Lines::AllRows);
@@ -593,11 +598,15 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
     const QDateTime now = QDateTime::currentDateTime();
     ShopSettings settings;
     settings.load(scratch);
-    const QString store = FirstOf(scratch, ShownStores(QStringLiteral("0"))).toString();
-    const QString brand = FirstOf(scratch, SaleLists::Brands()).toString();
-    const QString category = FirstOf(scratch, SaleLists::Categories()).toString();
-    const QString daogou = FirstOf(scratch, ShownShopAssistants()).toString();
-    const int member = int(picks.payer);
+    // The first row of a list (name, id) as the sale screen's lists pick it.
+    const auto firstRow = [&scratch](const QuerySource &list) {
+        return PickedRow{FirstOf(scratch, list, 1).toLongLong(), FirstOf(scratch, list).toString()};
+    };
+    const PickedRow store = firstRow(ShownStores(QStringLiteral("0")));
+    const PickedRow brand = firstRow(SaleLists::Brands());
+    const PickedRow category = firstRow(SaleLists::Categories());
+    const PickedRow daogou = firstRow(ShownShopAssistants());
+    const qint64 member = picks.payer;
 
     // One item as the sale screen fills it: list price, the discounted price
     // and the points per unit computed from the discount and the settings.
@@ -612,7 +621,7 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
         in.salePrice =
             SaleLine::DiscountedPriceText(in.price, QStringLiteral("0.9"), settings.FFloatNum)
                 .value_or(in.price);
-        in.points = SaleLine::PointsPerUnitText(in.salePrice, settings.JifenSeting)
+        in.points = PointsRule::MemberSaleUnitPointsText(in.salePrice, settings.JifenSeting)
                         .value_or(QStringLiteral("0"));
         in.quantity = QString::number(1 + n % 3);
         in.remark = n % 4 == 0 ? QStringLiteral("少辣") : QString();
@@ -641,11 +650,11 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
             for (int n = 0; n < 20; ++n)
                 addLine(n);
             checkout.memberId = member;
-            checkout.shopName = store;
+            checkout.storeId = store.id;
+            checkout.storeName = store.name;
             checkout.bill = OpenBill::TotalsOf(scratch, member);
-            const Money due = *Money::parse(TotalText(checkout.bill.amount));
-            checkout.stored = *Money::parse(QStringLiteral("1"));
-            checkout.cash = due - checkout.stored;
+            checkout.paid.storedValue = *Money::parse(QStringLiteral("1"));
+            checkout.paid.cash = AmountDue(checkout.bill.amount) - checkout.paid.storedValue;
             checkout.adminId = 1;
             checkout.now = now;
         },
@@ -669,7 +678,7 @@ void WriteCases(Bench &bench, Database &scratch, const Picks &picks)
             const RechargeResult done = Recharge(scratch).Run(r);
             if (done.refusal)
                 throw std::runtime_error(done.refusal->message.toStdString());
-            return Found(done.recordId > 0);
+            return Found(done.id > 0);
         });
     // The window checks the entry against the member it shows, then writes.
     EntryCheck entry;
