@@ -7,6 +7,8 @@
 #include "sales/PointsRule.h"
 #include "sales/SaleLine.h"
 
+#include <algorithm>
+
 using Plan = SaleReturn::Plan;
 using Split = SaleReturn::Split;
 using Payment = SaleReturn::Payment;
@@ -92,6 +94,12 @@ std::variant<Plan, Refusal> SaleReturn::Prepare(qint64 memberId, qint64 saleDeta
         return Refusal{QStringLiteral("该会员已不存在（可能已被删除），不能退货！"), QString()};
     plan.memberPoints = points.toDouble();
     return plan;
+}
+
+Tender SaleReturn::Plan::offeredRefund() const
+{
+    const Money storedValue = std::min(amount, saleStoredValue);
+    return {amount - storedValue, storedValue};
 }
 
 QString SaleReturn::PointsBelowZeroQuestion(double pointsAfter)

@@ -43,6 +43,10 @@ public:
         // The member's points once the line is returned: below zero when the
         // points of the sale were redeemed meanwhile.
         double pointsAfter() const { return memberPoints - points; }
+        // The refund of the line a mixed sale offers: back to the stored
+        // value first, up to what the sale still holds of it (paid from the
+        // stored value and not yet refunded), the rest in cash.
+        Tender offeredRefund() const;
     };
 
     // The refund split a mixed sale needs: what goes back in cash and to

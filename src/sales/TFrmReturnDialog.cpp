@@ -73,8 +73,9 @@ std::optional<SaleReturn::Split> TFrmReturnDialog::AskSplit(const SaleReturn::Pl
     m_plan = plan;
     m_split.reset();
     edtPayMoney->setText(NumberText(plan.amount.toDouble()));
-    edt_Cash->setText(NumberText(plan.saleCash.toDouble()));
-    edt_Card->setText(NumberText(plan.saleStoredValue.toDouble()));
+    const SaleReturn::Split offered = plan.offeredRefund();
+    edt_Cash->setText(NumberText(offered.cash.toDouble()));
+    edt_Card->setText(NumberText(offered.storedValue.toDouble()));
     edt_Cash->selectAll();
     edt_Cash->setFocus();
     exec();

@@ -175,9 +175,12 @@ void TestTFrmSaleReturn::mixedSaleAsksTheSplit_data()
     QTest::addColumn<double>("balance");
     QTest::newRow("20 cash, 40 card") << "20"
                                       << "40" << false << QStringList() << 540.0;
+    // The offer: 50 back to the stored value the sale used, the other 10 in cash.
+    QTest::newRow("the offer as it stands") << ""
+                                            << "" << false << QStringList() << 550.0;
     QTest::newRow("the sale's totals are too much, then 关闭")
-        << ""
-        << "" << true << QStringList{"录入的现金金额、储值卡金额之和不能大于应退金额!"} << 500.0;
+        << "50"
+        << "50" << true << QStringList{"录入的现金金额、储值卡金额之和不能大于应退金额!"} << 500.0;
     QTest::newRow("not a number, then 关闭")
         << "."
         << "60" << true << QStringList{"现金金额只能为数字!"} << 500.0;
@@ -193,9 +196,10 @@ void TestTFrmSaleReturn::mixedSaleAsksTheSplit()
     makeSale(50, 50);
     lookUp(QStringLiteral("8001"));
     WhenModal<TFrmReturnDialog> drive([&](TFrmReturnDialog *d) {
-        // Filled with the sale's totals and the amount returned.
+        // Filled with the amount returned and its offered split: the
+        // stored value the sale used first, the rest in cash.
         QCOMPARE(d->edtPayMoney->text(), QStringLiteral("60"));
-        QCOMPARE(d->edt_Cash->text(), QStringLiteral("50"));
+        QCOMPARE(d->edt_Cash->text(), QStringLiteral("10"));
         QCOMPARE(d->edt_Card->text(), QStringLiteral("50"));
         QVERIFY(d->edtPayMoney->isReadOnly());
         if (!cash.isEmpty()) {

@@ -18,6 +18,8 @@ private slots:
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
     void lineReturnedOnlyOnce();
+    void refundOffered_data();
+    void refundOffered();
     void listsFollowTheReturn();
     void inventoryTakesTheGoodsBack_data();
     void inventoryTakesTheGoodsBack();
@@ -265,6 +267,62 @@ void TestSaleReturn::lineReturnedOnlyOnce()
     QCOMPARE(again.refusal->message, QStringLiteral("该商品已经退货!"));
     QCOMPARE(FaultInjection::Snapshot(t.db, ReturnSnapshot), after);
     QCOMPARE(Num(t, "SELECT User_ChuZhi FROM User_Info WHERE User_ID = ?", {f.member}), 560.0);
+}
+
+void TestSaleReturn::refundOffered_data()
+{
+    QTest::addColumn<double>("cash");
+    QTest::addColumn<double>("card");
+    QTest::addColumn<QString>("earlierCard"); // the other line returned first, to the card
+    QTest::addColumn<QString>("offeredCash");
+    QTest::addColumn<QString>("offeredCard");
+    // The line returned is 2 x 30 = 60.
+    QTest::newRow("stored value covers the line") << 40.0 << 60.0 << ""
+                                                  << "0"
+                                                  << "60";
+    QTest::newRow("stored value short of it") << 50.0 << 50.0 << ""
+                                              << "10"
+                                              << "50";
+    QTest::newRow("an earlier return took stored value") << 50.0 << 50.0 << "40"
+                                                         << "50"
+                                                         << "10";
+    QTest::newRow("cents") << 70.5 << 29.5 << ""
+                           << "30.5"
+                           << "29.5";
+}
+
+// A mixed sale's return offers the line's amount, not the sale's totals:
+// the stored value still held by the sale first, the rest in cash; the
+// offer as it stands is accepted.
+void TestSaleReturn::refundOffered()
+{
+    QFETCH(double, cash);
+    QFETCH(double, card);
+    QFETCH(QString, earlierCard);
+    QFETCH(QString, offeredCash);
+    QFETCH(QString, offeredCard);
+    TestDatabase t;
+    const Fixture f = MakeSale(t, cash, card);
+    SaleReturn returns(t.db);
+    double balance = 500;
+    if (!earlierCard.isEmpty()) {
+        const Money back = *Money::parse(earlierCard);
+        QVERIFY(
+            !returns
+                 .Run({f.member, f.otherLine, SaleReturn::Split{*Money::parse("40") - back, back},
+                       1, QDateTime(), std::nullopt})
+                 .refusal);
+        balance += back.toDouble();
+    }
+    const auto prepared = returns.Prepare(f.member, f.line);
+    QVERIFY(std::holds_alternative<SaleReturn::Plan>(prepared));
+    const SaleReturn::Split offer = std::get<SaleReturn::Plan>(prepared).offeredRefund();
+    QCOMPARE(offer, (SaleReturn::Split{*Money::parse(offeredCash), *Money::parse(offeredCard)}));
+    const SaleReturn::Result done =
+        returns.Run({f.member, f.line, offer, 1, QDateTime(), std::nullopt});
+    QVERIFY(!done.refusal);
+    QCOMPARE(Num(t, "SELECT User_ChuZhi FROM User_Info WHERE User_ID = ?", {f.member}),
+             balance + offer.storedValue.toDouble());
 }
 
 void TestSaleReturn::listsFollowTheReturn()
