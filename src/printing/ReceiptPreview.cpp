@@ -60,17 +60,17 @@ ReceiptPreview::ReceiptPreview(AppContext &ctx, const ReceiptPage &page, QWidget
     setObjectName(QStringLiteral("ReceiptPreview"));
     setWindowTitle(QStringLiteral("小票预览"));
 
-    m_view = new ReceiptPageView(page, this);
+    receiptPage = new ReceiptPageView(page, this);
     scrollReceipt = new QScrollArea(this);
     scrollReceipt->setObjectName(QStringLiteral("scrollReceipt"));
-    scrollReceipt->setWidget(m_view);
+    scrollReceipt->setWidget(receiptPage);
     scrollReceipt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scrollReceipt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollReceipt->setBackgroundRole(QPalette::Dark);
     const int frame = 2 * scrollReceipt->frameWidth();
     const int barWidth = scrollReceipt->verticalScrollBar()->sizeHint().width();
-    scrollReceipt->setMinimumWidth(m_view->width() + frame + barWidth + 24);
-    scrollReceipt->setMinimumHeight(std::min(m_view->height() + frame, 560));
+    scrollReceipt->setMinimumWidth(receiptPage->width() + frame + barWidth + 24);
+    scrollReceipt->setMinimumHeight(std::min(receiptPage->height() + frame, 560));
 
     btnPrint = button("btnPrint", QStringLiteral("打印"), this);
     btnSavePdf = button("btnSavePdf", QStringLiteral("保存PDF"), this);

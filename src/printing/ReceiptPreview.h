@@ -38,9 +38,9 @@ class ReceiptPreview : public QDialog
 public:
     ReceiptPreview(AppContext &ctx, const ReceiptPage &page, QWidget *parent = nullptr);
 
-    const ReceiptPage &page() const { return m_view->page(); }
+    const ReceiptPage &page() const { return receiptPage->page(); }
 
-    ReceiptPageView *m_view;
+    ReceiptPageView *receiptPage; // the receipt on its paper
     QScrollArea *scrollReceipt;
     QPushButton *btnPrint;   // 打印
     QPushButton *btnSavePdf; // 保存PDF

@@ -159,15 +159,15 @@ void TestReceiptPreview::showsThePageAsLaidOut()
         QCOMPARE(d->page().paperWidthMm, width);
         // As wide as the paper and as long as the receipt, at the screen's
         // resolution.
-        const double dotsPerMm = d->m_view->logicalDpiX() / 25.4;
-        QVERIFY(qAbs(d->m_view->width() - width * dotsPerMm) <= 1.0);
-        QVERIFY(qAbs(d->m_view->height() - ReceiptPrinter::pageHeightMm(expected) *
-                                               d->m_view->logicalDpiY() / 25.4) <= 1.0);
+        const double dotsPerMm = d->receiptPage->logicalDpiX() / 25.4;
+        QVERIFY(qAbs(d->receiptPage->width() - width * dotsPerMm) <= 1.0);
+        QVERIFY(qAbs(d->receiptPage->height() - ReceiptPrinter::pageHeightMm(expected) *
+                                                    d->receiptPage->logicalDpiY() / 25.4) <= 1.0);
         // The whole width shows; a long receipt scrolls.
-        QVERIFY(d->scrollReceipt->viewport()->width() >= d->m_view->width());
+        QVERIFY(d->scrollReceipt->viewport()->width() >= d->receiptPage->width());
         QCOMPARE(d->scrollReceipt->verticalScrollBar()->maximum() > 0, extraLines > 0);
         // Drawn: dark text on white paper.
-        const QImage image = d->m_view->grab().toImage();
+        const QImage image = d->receiptPage->grab().toImage();
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
