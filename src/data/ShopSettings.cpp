@@ -98,5 +98,8 @@ bool ShopSettings::load(Database &db)
         Printer = ReadPrinter(q);
     if (columns.indexOf(QStringLiteral("FLargeAmount")) >= 0)
         LargeAmount = LargeAmountLimit(q.value("FLargeAmount")).value_or(DefaultLargeAmount);
+    if (columns.indexOf(QStringLiteral("FPrintMode")) >= 0)
+        PrintMode =
+            WholeIn(q.value("FPrintMode"), 1, 1) ? ReceiptMode::Preview : ReceiptMode::Printer;
     return true;
 }

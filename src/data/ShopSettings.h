@@ -28,6 +28,10 @@ struct ReceiptPrinterSettings {
     bool direct() const { return target != ReceiptTarget::System; }
 };
 
+// How a sale's receipt is given out (FPrintMode): printed on the receipt
+// printer as set, or shown on screen first, where it can be printed or saved.
+enum class ReceiptMode { Printer = 0, Preview = 1 };
+
 // The serial speeds a receipt printer on a local port may be set to, slowest first.
 const QList<int> &ReceiptPrinterBauds();
 
@@ -54,6 +58,7 @@ struct ShopSettings {
     QString AutoBackupPath;
     int AutoBackupKeep = 7;
     ReceiptPrinterSettings Printer;
+    ReceiptMode PrintMode = ReceiptMode::Printer;
     // An amount at or above this is booked only after the operator confirms
     // it: a recharge, a count-card top-up's payment, a discount price.
     static constexpr Money DefaultLargeAmount = Money::fromUnits(10000 * 10000);
@@ -62,7 +67,8 @@ struct ShopSettings {
     // Reads the settings row into this record. Without a row the values
     // stay as they were and false is returned. A stored printer value out of
     // its range (kind, cut, port, speed, an empty device) is read as the
-    // default, and so is a large-amount limit that is no amount above zero.
+    // default, and so is a large-amount limit that is no amount above zero;
+    // a print mode other than 1 (preview) is read as printing.
     // Throws DbError when the table cannot be read.
     bool load(Database &db);
 };

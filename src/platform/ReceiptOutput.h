@@ -24,6 +24,8 @@ struct ReceiptLine {
 struct ReceiptPage {
     int paperWidthMm = 58; // 58 or 80
     QList<ReceiptLine> lines;
+
+    bool operator==(const ReceiptPage &) const = default;
 };
 
 // Where receipts are printed. The program prints on the system's default
@@ -34,4 +36,7 @@ public:
     virtual ~ReceiptOutput() = default;
     // Prints one receipt. False when there is no printer or printing failed.
     virtual bool printReceipt(const ReceiptPage &page) = 0;
+    // Whether there is a printer to print on at all; without one a sale's
+    // receipt is shown on screen instead.
+    virtual bool available() const { return true; }
 };

@@ -138,8 +138,15 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
         }
         if (sale.userNum) {
             w.put(next, QStringLiteral("总积分") + addKongge(45, NumberText(*sale.userNum)));
-            next += 60;
+            next += 30;
         }
+        if (sale.storedValueAfter) {
+            w.put(next,
+                  QStringLiteral("储值余额") + addKongge(45, TotalText(*sale.storedValueAfter)));
+            next += 30;
+        }
+        if (sale.userNum || sale.storedValueAfter)
+            next += 30;
         for (const QString &f : inputs.footer) {
             if (f.trimmed().isEmpty())
                 continue;
@@ -156,8 +163,15 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
         if (sale.userNum) {
             w.put(next,
                   pointsLead + QStringLiteral("总积分") + addKongge(50, NumberText(*sale.userNum)));
-            next += 60;
+            next += 30;
         }
+        if (sale.storedValueAfter) {
+            w.put(next, pointsLead + QStringLiteral("储值余额") +
+                            addKongge(49, TotalText(*sale.storedValueAfter)));
+            next += 30;
+        }
+        if (sale.userNum || sale.storedValueAfter)
+            next += 30;
     }
 
     w.put(next, lead + QStringLiteral("时间：") + timeText(inputs.printedAt));
@@ -250,13 +264,27 @@ ReceiptSale ReceiptSale::load(Database &db, qint64 saleId)
     }
 
     qint64 userId = 0;
-    QSqlQuery s = db.exec(
-        QStringLiteral("SELECT JiFenAll, UserID FROM S_Sale WHERE SaleID = ? ORDER BY SaleID"),
-        {saleId});
+    QString billNo;
+    QSqlQuery s = db.exec(QStringLiteral("SELECT JiFenAll, UserID, FBillNo FROM S_Sale "
+                                         "WHERE SaleID = ? ORDER BY SaleID"),
+                          {saleId});
     if (s.next()) {
         sale.jifenAll = s.value(0).toDouble();
         userId = s.value(1).toLongLong();
+        billNo = s.value(2).toString().trimmed();
     }
+    // The ledger row the checkout wrote for the member's account: the member
+    // sale's names the sale id, the retail sale's its bill number (the
+    // ledger's kinds 消费结帐 and 零售结帐). A walk-in sale wrote none.
+    const QString saleRecord = QString::number(saleId);
+    QSqlQuery l =
+        db.exec(QStringLiteral("SELECT FMoneyAfter FROM TblMemberLedger WHERE FUserID = ? "
+                               "AND ((FKind = ? AND FRecord = ?) OR (FKind = ? AND FRecord = ?)) "
+                               "ORDER BY FID LIMIT 1"),
+                {userId, QStringLiteral("消费结帐"), saleRecord, QStringLiteral("零售结帐"),
+                 billNo.isEmpty() ? saleRecord : billNo});
+    if (l.next())
+        sale.storedValueAfter = l.value(0).toDouble();
     QSqlQuery u =
         db.exec(QStringLiteral("SELECT User_Num FROM User_Info WHERE User_ID = ? ORDER BY User_ID"),
                 {userId});

@@ -57,6 +57,10 @@ struct ReceiptSale {
     QList<ReceiptDetail> details;
     std::optional<double> jifenAll; // absent when the sale row is not found
     std::optional<double> userNum;  // absent when the member row is not found
+    // The member's stored value right after the sale, from the account
+    // ledger's row of the sale; absent for a sale that booked no member's
+    // account (a walk-in sale).
+    std::optional<double> storedValueAfter;
 
     // Reads the sale's detail lines, points and member balance. Throws DbError.
     static ReceiptSale load(Database &db, qint64 saleId);

@@ -4,6 +4,8 @@
 #include "data/Database.h"
 #include "printing/EscPos.h"
 #include "printing/PrinterPort.h"
+#include "printing/ReceiptPreview.h"
+#include "printing/ReceiptRoute.h"
 #include "widgets/BusyCursor.h"
 
 #include <QDebug>
@@ -39,14 +41,6 @@ QFont receiptFont(const ReceiptLine &line)
     font.setPointSize(line.pointSize);
     font.setBold(line.bold);
     return font;
-}
-
-int bottomOf(const QList<ReceiptLine> &lines)
-{
-    int bottom = 0;
-    for (const ReceiptLine &l : lines)
-        bottom = std::max(bottom, l.y);
-    return bottom + 60;
 }
 
 bool printOnce(AppContext &ctx, const ReceiptPage &page)
@@ -125,9 +119,30 @@ bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind k
     return printed;
 }
 
+// The receipt in the preview window instead of on paper; the drawer of a
+// receipt printer spoken to directly still opens for the cash.
+bool previewReceipt(AppContext &ctx, qint64 saleId, ReceiptKind kind, const ReceiptFigures &figures,
+                    CashDrawer drawer)
+{
+    if (drawer == CashDrawer::Open && sendJob(ctx.session.settings.Printer, EscPos::DrawerOnly()))
+        ctx.prompter.information(CashDrawerErrorText());
+    ReceiptPage page;
+    try {
+        page = salePage(ctx, saleId, kind, figures);
+    } catch (const DbError &) {
+        ctx.prompter.information(ReceiptPrintErrorText());
+        return false;
+    }
+    ShowReceiptPreview(ctx, page);
+    return true;
+}
+
 bool printCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
                  const ReceiptFigures &figures, CashDrawer drawer)
 {
+    if (copies >= 1 &&
+        RouteOfReceipt(ctx.session.settings, SystemPrinterPresent(ctx)) == ReceiptRoute::Preview)
+        return previewReceipt(ctx, saleId, kind, figures, drawer);
     if (ctx.session.settings.Printer.direct())
         return printCopiesDirect(ctx, saleId, copies, kind, figures, drawer);
     return printCopiesOnSystem(ctx, saleId, copies, kind, figures);
@@ -192,7 +207,7 @@ bool ReceiptPrinter::printReceipt(const ReceiptPage &page)
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(m_pdfPath);
-        const QSizeF size(page.paperWidthMm, bottomOf(page.lines) / UnitsPerMm);
+        const QSizeF size(page.paperWidthMm, pageHeightMm(page));
         printer->setPageLayout(QPageLayout(QPageSize(size, QPageSize::Millimeter),
                                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                            QPageLayout::Millimeter));
@@ -205,6 +220,35 @@ bool ReceiptPrinter::printReceipt(const ReceiptPage &page)
         return false;
     return printer->printerState() != QPrinter::Error &&
            printer->printerState() != QPrinter::Aborted;
+}
+
+bool ReceiptPrinter::available() const
+{
+    return !m_pdfPath.isEmpty() || !QPrinterInfo::availablePrinters().isEmpty();
+}
+
+double ReceiptPrinter::pageHeightMm(const ReceiptPage &page)
+{
+    int bottom = 0;
+    for (const ReceiptLine &l : page.lines)
+        bottom = std::max(bottom, l.y);
+    return (bottom + 60) / UnitsPerMm;
+}
+
+bool SystemPrinterPresent(const AppContext &ctx)
+{
+    if (ctx.receiptOutput)
+        return ctx.receiptOutput->available();
+    return ReceiptPrinter().available();
+}
+
+bool PrintReceiptPage(AppContext &ctx, const ReceiptPage &page)
+{
+    const ReceiptPrinterSettings &printer = ctx.session.settings.Printer;
+    if (printer.direct())
+        return !sendJob(printer, EscPos::Receipts({page}, printer.cut, false));
+    const BusyCursor busy;
+    return printOnce(ctx, page);
 }
 
 QString ReceiptPrintErrorText()

@@ -23,6 +23,13 @@ public:
     static ReceiptPrinter pdf(const QString &path);
 
     bool printReceipt(const ReceiptPage &page) override;
+    // A PDF file can always be written; the system's printing needs at
+    // least one printer set up.
+    bool available() const override;
+
+    // The height of the page's paper in millimetres: down to its last line
+    // and a little beyond.
+    static double pageHeightMm(const ReceiptPage &page);
 
     // Draws the lines; `unitsToDevice` converts receipt units to device pixels.
     static void drawLines(QPainter &painter, const QList<ReceiptLine> &lines, double unitsToDevice);
@@ -30,6 +37,15 @@ public:
 private:
     QString m_pdfPath;
 };
+
+// Whether receipts through the system's printing (or the context's own
+// output) have a printer to go to.
+bool SystemPrinterPresent(const AppContext &ctx);
+
+// Prints one copy of `page` on the printer as set: the receipt printer
+// spoken to directly, else the system's printing (or the context's own
+// output). Shows nothing; false when it was not printed.
+bool PrintReceiptPage(AppContext &ctx, const ReceiptPage &page);
 
 // The message shown when a receipt could not be printed.
 QString ReceiptPrintErrorText();
@@ -51,6 +67,9 @@ CashDrawer DrawerAfterSale(const ShopSettings &settings, const Money &cash);
 // every copy in one job, with the drawer kick first when `drawer` asks for
 // it (also when no copy is printed); when the printer cannot be reached
 // within its timeout the message is shown once. Returns false on a failure.
+// When RouteOfReceipt says so (打印方式 预览, or no printer at all) and a
+// copy is asked for, the receipt is shown in the preview window instead
+// (the drawer still opens as above).
 // This form prints the figures stored with the sale (StoredReceiptFigures):
 // the cash part as stored and a change of 0.
 bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies);

@@ -234,12 +234,15 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
         return Refusal{why, QString()};
     Transaction transaction(m_db);
     ensureRow();
+    const ReceiptMode mode =
+        form.mode == ReceiptMode::Preview ? ReceiptMode::Preview : ReceiptMode::Printer;
     QVariantList binds = {autoPrint, width, title};
     for (int i = 0; i < 5; ++i)
         binds << footers[i];
+    binds << int(mode);
     QString sql = QStringLiteral("UPDATE DataSeting SET PrintYesOrNo = ?, PrintBig = ?, "
                                  "Biaoti = ?, piaowei1 = ?, piaowei2 = ?, piaowei3 = ?, "
-                                 "piaowei4 = ?, piaowei5 = ?");
+                                 "piaowei4 = ?, piaowei5 = ?, FPrintMode = ?");
     if (!tillOwn) {
         sql += QStringLiteral(", FPrinterKind = ?, FPrinterHost = ?, FPrinterPort = ?, "
                               "FPrinterDevice = ?, FPrinterBaud = ?, FPrinterCut = ?, "
@@ -264,6 +267,7 @@ Check SettingsStore::savePrint(const PrintSettingsForm &form)
     m_session.piaowei4 = footers[3];
     m_session.piaowei5 = footers[4];
     m_session.Printer = printer;
+    m_session.PrintMode = mode;
     return std::nullopt;
 }
 

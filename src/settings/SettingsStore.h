@@ -42,6 +42,7 @@ struct PrintSettingsForm {
     QString title;           // 标题
     QStringList footers;     // 票尾1 to 票尾5
     ReceiptPrinterForm printer;
+    ReceiptMode mode = ReceiptMode::Printer; // 打印方式: 打印机 or 预览
 };
 
 // The receipt printer the form describes, or why it cannot be used (the

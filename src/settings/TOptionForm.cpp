@@ -715,6 +715,17 @@ QWidget *TOptionForm::buildPrintPage()
     widthLayout->addWidget(RadioButton6);
     widthLayout->addStretch();
 
+    auto *modeGroup = new QGroupBox(QStringLiteral("打印方式"), page);
+    modeGroup->setObjectName(QStringLiteral("gbPrintMode"));
+    rbPrintModePrinter = radio("rbPrintModePrinter", QStringLiteral("打印机"), modeGroup);
+    rbPrintModePreview = radio("rbPrintModePreview", QStringLiteral("预览"), modeGroup);
+    rbPrintModePrinter->setChecked(true);
+    auto *modeLayout = new QHBoxLayout(modeGroup);
+    modeLayout->addWidget(rbPrintModePrinter);
+    modeLayout->addSpacing(30);
+    modeLayout->addWidget(rbPrintModePreview);
+    modeLayout->addStretch();
+
     gbReceiptPrinter = buildPrinterGroup(page);
 
     biaoti = lineEdit("biaoti", 30, page);
@@ -745,6 +756,7 @@ QWidget *TOptionForm::buildPrintPage()
     layout->setSpacing(10);
     layout->addLayout(printRow);
     layout->addWidget(widthGroup);
+    layout->addWidget(modeGroup);
     layout->addWidget(gbReceiptPrinter);
     layout->addLayout(texts);
     layout->addStretch();
@@ -975,6 +987,8 @@ void TOptionForm::FormShow()
     CheckBox1->setChecked(s.PrintYesOrNo == 1);
     CheckBox1Click();
     (s.PrintBig == 1 ? RadioButton5 : RadioButton6)->setChecked(true);
+    (s.PrintMode == ReceiptMode::Preview ? rbPrintModePreview : rbPrintModePrinter)
+        ->setChecked(true);
     showMode(s.SaoMaYes, false);
     biaoti->setText(s.Biaoti);
     piaowei1->setText(s.piaowei1);
@@ -1112,6 +1126,7 @@ void TOptionForm::BitBtn2Click()
     form.footers = {piaowei1->text(), piaowei2->text(), piaowei3->text(), piaowei4->text(),
                     piaowei5->text()};
     form.printer = printerForm();
+    form.mode = rbPrintModePreview->isChecked() ? ReceiptMode::Preview : ReceiptMode::Printer;
     Check refusal;
     if (!Guarded(m_ctx.prompter, [&] {
             refusal = SettingsStore(m_ctx.db, m_ctx.session.settings).savePrint(form);

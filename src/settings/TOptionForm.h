@@ -54,6 +54,8 @@ public:
     QLabel *Label13;      // caption of the copies box
     QLineEdit *edt_PrintCount;
     QRadioButton *RadioButton5, *RadioButton6; // 58 mm / 80 mm
+    // 打印方式: a sale's receipt printed on the printer, or shown on screen first.
+    QRadioButton *rbPrintModePrinter, *rbPrintModePreview;
     QLineEdit *biaoti;
     QLineEdit *piaowei1, *piaowei2, *piaowei3, *piaowei4, *piaowei5;
     // 小票打印机: where receipts go and how a receipt printer ends them.

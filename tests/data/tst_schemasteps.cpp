@@ -180,6 +180,8 @@ private slots:
     void receiptPrinterColumns();
     void largeAmountColumn_data();
     void largeAmountColumn();
+    void printModeColumn_data();
+    void printModeColumn();
     void aFailingStepLeavesTheFileAsItWas();
     void newerFileIsRefusedUntouched();
     void currentFileIsNotWritten();
@@ -416,6 +418,44 @@ void TestSchemaSteps::largeAmountColumn()
     QCOMPARE(s.LargeAmount, ShopSettings::DefaultLargeAmount);
     QCOMPARE(s.LargeAmount.toString(), QStringLiteral("10000.00"));
     QCOMPARE(s.CashSeting, 321);
+}
+
+void TestSchemaSteps::printModeColumn_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1, upgraded") << 1;
+    QTest::newRow("version 8, upgraded") << 8;
+    QTest::newRow("made as the latest") << int(SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::printModeColumn()
+{
+    QFETCH(int, version);
+    Place place;
+    MakeDatabase(place, version);
+    {
+        Database db(QStringLiteral("prepare"));
+        db.openForCreate(place.target);
+        QCOMPARE(HasColumn(db, QStringLiteral("FPrintMode")), version >= 9);
+        db.exec(QStringLiteral("UPDATE DataSeting SET PrintYesOrNo = 1"));
+        db.close();
+    }
+    Database db(QStringLiteral("till"));
+    db.open(place.target);
+    QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+    // Step 9: how receipts are given out, printing for the row made before.
+    QSqlQuery q = SettingsColumns(db, db.isServer() ? QStringLiteral("column_name = 'fprintmode'")
+                                                    : QStringLiteral("name = 'FPrintMode'"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString().toLower(), QStringLiteral("integer"));
+    QCOMPARE(q.value(2).toInt(), 1);
+    QCOMPARE(q.value(3).toString(), QStringLiteral("0"));
+    QVERIFY(!q.next());
+    ShopSettings s;
+    s.PrintMode = ReceiptMode::Preview;
+    QVERIFY(s.load(db));
+    QCOMPARE(int(s.PrintMode), int(ReceiptMode::Printer));
+    QCOMPARE(s.PrintYesOrNo, 1);
 }
 
 void TestSchemaSteps::aFailingStepLeavesTheFileAsItWas()

@@ -1,4 +1,6 @@
+#include "printing/ReceiptPreview.h"
 #include "printing/ReceiptPrinter.h"
+#include "sales/ModalDriver.h"
 #include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
@@ -128,6 +130,26 @@ void TestReceiptPrinter::noDefaultPrinterWarns()
     TestDatabase t;
     const qint64 sale = storeSale(t);
     QVERIFY(!ReceiptPrinter().printReceipt(ReceiptPage{}));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // No printer at all: the receipt is shown on screen instead of the
+        // error, once.
+        int shown = 0;
+        WhenModal<ReceiptPreview> drive([&](ReceiptPreview *d) {
+            ++shown;
+            QCOMPARE(d->page().lines,
+                     ReceiptLayout::lines(
+                         ReceiptKind::MemberSale, ReceiptPaper::Mm58, ReceiptSale::load(t.db, sale),
+                         ReceiptInputsOf(t.session.settings, 7, StoredReceiptFigures(t.db, sale),
+                                         t.clock.now()))
+                         .lines);
+        });
+        QVERIFY(PrintSaleReceipt(t.ctx, sale, 2));
+        QVERIFY(drive.ran());
+        QCOMPARE(shown, 1);
+        QVERIFY(t.prompter.messages.isEmpty());
+        return;
+    }
+    // Printers, none of them the default: each copy fails and says so.
     QVERIFY(!PrintSaleReceipt(t.ctx, sale, 2));
     QCOMPARE(t.prompter.messages, QStringList({PrintError, PrintError}));
 }

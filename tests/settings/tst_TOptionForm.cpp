@@ -135,6 +135,7 @@ private slots:
     void basicRefusals();
     void keyFilters();
     void printSettingsSaved();
+    void printModeSaved();
     void listColumns_data();
     void listColumns();
     void listInsertAndEdit_data();
@@ -433,6 +434,31 @@ void TestTOptionForm::printSettingsSaved()
     QCOMPARE(t.value("SELECT PrintBig FROM DataSeting").toInt(), 1);
     QCOMPARE(t.value("SELECT FPrintCount FROM DataSeting").toInt(), 3);
     QCOMPARE(t.session.settings.PrintYesOrNo, 0);
+}
+
+// 打印方式: printing as before, or the receipt on screen first; shown again
+// as stored when the window opens.
+void TestTOptionForm::printModeSaved()
+{
+    TestDatabase t;
+    {
+        TOptionForm form(t.ctx);
+        form.show();
+        QVERIFY(form.rbPrintModePrinter->isChecked());
+        QVERIFY(!form.rbPrintModePreview->isChecked());
+        clickOption(form.rbPrintModePreview);
+        QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
+        QCOMPARE(t.prompter.messages, QStringList{"设置成功！"});
+        QCOMPARE(t.value("SELECT FPrintMode FROM DataSeting").toInt(), 1);
+        QCOMPARE(int(t.session.settings.PrintMode), int(ReceiptMode::Preview));
+    }
+    TOptionForm again(t.ctx);
+    again.show();
+    QVERIFY(again.rbPrintModePreview->isChecked());
+    clickOption(again.rbPrintModePrinter);
+    QTest::mouseClick(again.BitBtn2, Qt::LeftButton);
+    QCOMPARE(t.value("SELECT FPrintMode FROM DataSeting").toInt(), 0);
+    QCOMPARE(int(t.session.settings.PrintMode), int(ReceiptMode::Printer));
 }
 
 void TestTOptionForm::listColumns_data()

@@ -160,6 +160,10 @@ private slots:
     void largeAmountSave();
     void largeAmountLoad_data();
     void largeAmountLoad();
+    void printModeSave_data();
+    void printModeSave();
+    void printModeLoad_data();
+    void printModeLoad();
 };
 
 void TestSettingsStore::basicRefusals_data()
@@ -909,6 +913,60 @@ void TestSettingsStore::largeAmountLoad()
     s.LargeAmount = *Money::parse("1"); // what a value out of range must not keep
     QVERIFY(s.load(t.db));
     QCOMPARE(s.LargeAmount.toString(), loaded);
+}
+
+void TestSettingsStore::printModeSave_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("打印机") << int(ReceiptMode::Printer) << 0;
+    QTest::newRow("预览") << int(ReceiptMode::Preview) << 1;
+}
+
+void TestSettingsStore::printModeSave()
+{
+    QFETCH(int, mode);
+    QFETCH(int, stored);
+    TestDatabase t;
+    // A new database prints, as every database did before.
+    QCOMPARE(t.value("SELECT FPrintMode FROM DataSeting").toInt(), 0);
+    t.db.exec("UPDATE DataSeting SET FPrintMode = ?", {1 - stored});
+    t.session.settings.load(t.db);
+    PrintSettingsForm f;
+    f.autoPrint = true;
+    f.copies = "1";
+    f.mode = ReceiptMode(mode);
+    QVERIFY(!Store(t).savePrint(f));
+    QCOMPARE(t.value("SELECT FPrintMode FROM DataSeting").toInt(), stored);
+    QCOMPARE(int(t.session.settings.PrintMode), mode);
+    // Read again as the next start of the program reads it.
+    ShopSettings loaded;
+    loaded.PrintMode = ReceiptMode(1 - mode);
+    QVERIFY(loaded.load(t.db));
+    QCOMPARE(int(loaded.PrintMode), mode);
+}
+
+void TestSettingsStore::printModeLoad_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("loaded");
+    const int printer = int(ReceiptMode::Printer);
+    QTest::newRow("printer") << QVariant(0) << printer;
+    QTest::newRow("preview") << QVariant(1) << int(ReceiptMode::Preview);
+    QTest::newRow("unknown mode") << QVariant(2) << printer;
+    QTest::newRow("negative") << QVariant(-1) << printer;
+}
+
+void TestSettingsStore::printModeLoad()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, loaded);
+    TestDatabase t;
+    t.db.exec("UPDATE DataSeting SET FPrintMode = ?", {stored});
+    ShopSettings s;
+    s.PrintMode = ReceiptMode(1 - loaded);
+    QVERIFY(s.load(t.db));
+    QCOMPARE(int(s.PrintMode), loaded);
 }
 
 MEMBERPOS_TEST_GUILESS_MAIN(TestSettingsStore)

@@ -15,7 +15,10 @@ public:
         pages << page;
         return results.isEmpty() ? true : results.dequeue();
     }
+    bool available() const override { return printerPresent; }
 
     QList<ReceiptPage> pages;
     QQueue<bool> results;
+    // False stands for a system without any printer set up.
+    bool printerPresent = true;
 };
