@@ -178,7 +178,7 @@ void TestTFrmSaleReturn::mixedSaleAsksTheSplit_data()
     // The offer: 50 back to the stored value the sale used, the other 10 in cash.
     QTest::newRow("the offer as it stands") << ""
                                             << "" << false << QStringList() << 550.0;
-    QTest::newRow("the sale's totals are too much, then 关闭")
+    QTest::newRow("the sale's totals, more than the line, then 关闭")
         << "50"
         << "50" << true << QStringList{"录入的现金金额、储值卡金额之和不能大于应退金额!"} << 500.0;
     QTest::newRow("not a number, then 关闭")
