@@ -1040,10 +1040,10 @@ void TOptionForm::showTillStores()
     const QuerySource stores = ShownStores(QStringLiteral("0"));
     QSqlQuery q = m_ctx.db.exec(stores.sql, stores.binds);
     while (q.next())
-        cbTillStore->addItem(q.value(0).toString(), q.value(1).toInt());
+        cbTillStore->addItem(q.value(0).toString(), q.value(1).toLongLong());
     // The till's own store as saved (the count-card windows change the
     // run's choice as the operator picks).
-    const int saved = TillSettings::Read(TillSettings::DefaultIniPath(), TillSettings()).storeId;
+    const qint64 saved = TillSettings::Read(TillSettings::DefaultIniPath(), TillSettings()).storeId;
     const int found = cbTillStore->findData(saved);
     cbTillStore->setCurrentIndex(std::max(0, found));
 }
@@ -1105,7 +1105,7 @@ void TOptionForm::BitBtn1Click()
         return;
     }
     if (TillSettings::KeptInIni(m_ctx.db)) {
-        const int store = cbTillStore->currentData().toInt();
+        const qint64 store = cbTillStore->currentData().toLongLong();
         QString why;
         if (!TillSettings::WriteStore(TillSettings::DefaultIniPath(), store, &why)) {
             m_ctx.prompter.information(why);

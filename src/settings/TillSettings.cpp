@@ -168,7 +168,7 @@ bool TillSettings::WriteSaleMode(const QString &iniPath, const QString &saleMode
     return Write(iniPath, {{Key::SaleMode, saleMode}, {Key::HostDb, hostDbPath}}, why);
 }
 
-bool TillSettings::WriteStore(const QString &iniPath, int storeId, QString *why)
+bool TillSettings::WriteStore(const QString &iniPath, qint64 storeId, QString *why)
 {
     return Write(iniPath, {{Key::Store, storeId}}, why);
 }

@@ -18,7 +18,7 @@ struct TillSettings {
     ReceiptPrinterSettings printer;
     QString saleMode = QStringLiteral("0"); // SaoMaYes: "0" no scanning, "1", "2" or "3"
     QString hostDbPath;                     // the database file of sale mode "3"
-    int storeId = 0;                        // the store the till stands in (0: none chosen)
+    qint64 storeId = 0;                     // the store the till stands in (0: none chosen)
 
     // The till's settings file in the working folder (memberpos.ini).
     static QString DefaultIniPath();
@@ -41,7 +41,7 @@ struct TillSettings {
                              QString *why = nullptr);
     static bool WriteSaleMode(const QString &iniPath, const QString &saleMode,
                               const QString &hostDbPath, QString *why = nullptr);
-    static bool WriteStore(const QString &iniPath, int storeId, QString *why = nullptr);
+    static bool WriteStore(const QString &iniPath, qint64 storeId, QString *why = nullptr);
 };
 
 // At start-up, after the shop's settings row is loaded into `session`: on
