@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/LedgerKind.h"
 #include "data/Money.h"
 
 #include <QDateTime>
@@ -13,24 +14,6 @@ template <typename T> struct AccountChange {
     T before{};
     T after{};
 };
-
-// What kind of operation changed a member's account (the ledger's FKind).
-enum class LedgerKind {
-    Opening,          // 期初: the values a member had when the ledger began
-    Checkout,         // 消费结帐
-    RetailCheckout,   // 零售结帐
-    Return,           // 退货
-    Recharge,         // 充值
-    Withdrawal,       // 提现
-    Redemption,       // 积分兑换
-    CountTopUp,       // 计次充值
-    CountConsumption, // 计次消费
-    CountRefund,      // 计次退次
-    CardReplacement,  // 补卡
-};
-
-// The text stored in the ledger and shown in its list.
-QString LedgerKindText(LedgerKind kind);
 
 // Who changes a member's account, when, in which operation and for which
 // bill or record: written into the ledger row of every change.

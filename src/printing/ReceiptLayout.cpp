@@ -1,6 +1,7 @@
 #include "printing/ReceiptLayout.h"
 
 #include "data/Database.h"
+#include "data/LedgerKind.h"
 #include "data/ShopSettings.h"
 #include "data/TextRules.h"
 #include "printing/EscPos.h"
@@ -275,14 +276,14 @@ ReceiptSale ReceiptSale::load(Database &db, qint64 saleId)
     }
     // The ledger row the checkout wrote for the member's account: the member
     // sale's names the sale id, the retail sale's its bill number (the
-    // ledger's kinds 消费结帐 and 零售结帐). A walk-in sale wrote none.
+    // ledger's checkout kinds). A walk-in sale wrote none.
     const QString saleRecord = QString::number(saleId);
-    QSqlQuery l =
-        db.exec(QStringLiteral("SELECT FMoneyAfter FROM TblMemberLedger WHERE FUserID = ? "
-                               "AND ((FKind = ? AND FRecord = ?) OR (FKind = ? AND FRecord = ?)) "
-                               "ORDER BY FID LIMIT 1"),
-                {userId, QStringLiteral("消费结帐"), saleRecord, QStringLiteral("零售结帐"),
-                 billNo.isEmpty() ? saleRecord : billNo});
+    QSqlQuery l = db.exec(
+        QStringLiteral("SELECT FMoneyAfter FROM TblMemberLedger WHERE FUserID = ? "
+                       "AND ((FKind = ? AND FRecord = ?) OR (FKind = ? AND FRecord = ?)) "
+                       "ORDER BY FID LIMIT 1"),
+        {userId, LedgerKindText(LedgerKind::Checkout), saleRecord,
+         LedgerKindText(LedgerKind::RetailCheckout), billNo.isEmpty() ? saleRecord : billNo});
     if (l.next())
         sale.storedValueAfter = l.value(0).toDouble();
     QSqlQuery u =
