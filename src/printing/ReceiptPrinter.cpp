@@ -121,6 +121,20 @@ bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind k
 
 // The receipt in the preview window instead of on paper; the drawer of a
 // receipt printer spoken to directly still opens for the cash.
+// One receipt, no drawer kick, on `printer` (a receipt printer spoken to
+// directly) or through the system's printing. Nothing when it was printed,
+// else the reason.
+std::optional<QString> printPage(AppContext &ctx, const ReceiptPrinterSettings &printer,
+                                 const ReceiptPage &page)
+{
+    if (printer.direct())
+        return sendJob(printer, EscPos::Receipts({page}, printer.cut, false));
+    const BusyCursor busy;
+    if (!printOnce(ctx, page))
+        return QStringLiteral("系统打印机不存在或打印失败");
+    return std::nullopt;
+}
+
 bool previewReceipt(AppContext &ctx, qint64 saleId, ReceiptKind kind, const ReceiptFigures &figures,
                     CashDrawer drawer)
 {
@@ -244,11 +258,7 @@ bool SystemPrinterPresent(const AppContext &ctx)
 
 bool PrintReceiptPage(AppContext &ctx, const ReceiptPage &page)
 {
-    const ReceiptPrinterSettings &printer = ctx.session.settings.Printer;
-    if (printer.direct())
-        return !sendJob(printer, EscPos::Receipts({page}, printer.cut, false));
-    const BusyCursor busy;
-    return printOnce(ctx, page);
+    return !printPage(ctx, ctx.session.settings.Printer, page);
 }
 
 QString ReceiptPrintErrorText()
@@ -303,12 +313,8 @@ std::optional<QString> PrintTestReceipt(AppContext &ctx, const ReceiptPrinterSet
                                         ReceiptPaper paper, const QString &title,
                                         const QStringList &footer)
 {
-    const ReceiptPage page = ReceiptLayout::testPage(
-        paper, title, {printerText(printer), paperText(printer, paper)}, footer, ctx.clock.now());
-    if (printer.direct())
-        return sendJob(printer, EscPos::Receipts({page}, printer.cut, false));
-    const BusyCursor busy;
-    if (!printOnce(ctx, page))
-        return QStringLiteral("系统打印机不存在或打印失败");
-    return std::nullopt;
+    return printPage(ctx, printer,
+                     ReceiptLayout::testPage(paper, title,
+                                             {printerText(printer), paperText(printer, paper)},
+                                             footer, ctx.clock.now()));
 }
