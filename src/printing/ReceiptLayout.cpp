@@ -5,6 +5,7 @@
 #include "data/ShopSettings.h"
 #include "data/TextRules.h"
 #include "printing/EscPos.h"
+#include "printing/Slip.h"
 
 #include <algorithm>
 
@@ -111,12 +112,16 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
         w.put(30, inputs.title, Kaiti, 12, true);
     w.put(68, lead + Stars, Kaiti);
     w.put(98, lead + QStringLiteral("流水号：") + receiptNumber(sale.saleId));
-    w.put(128, lead + QStringLiteral("会员卡：") + inputs.figures.cardNo +
-                   QStringLiteral("        收银员：") + add0(3, inputs.operatorId));
-    w.put(158, lead + SaleRule);
-    w.put(188, lead + Heading);
+    // A reprint says so under the number; the time below is the reprint's.
+    const int shift = inputs.reprint ? 30 : 0;
+    if (inputs.reprint)
+        w.put(128, lead + QStringLiteral("补打"));
+    w.put(128 + shift, lead + QStringLiteral("会员卡：") + inputs.figures.cardNo +
+                           QStringLiteral("        收银员：") + add0(3, inputs.operatorId));
+    w.put(158 + shift, lead + SaleRule);
+    w.put(188 + shift, lead + Heading);
 
-    int y = 218;
+    int y = 218 + shift;
     for (const ReceiptDetail &d : sale.details) {
         w.put(y, nameLine(d));
         w.put(y + 30, valueLine(d));
@@ -232,6 +237,64 @@ ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
     return page;
 }
 
+namespace
+{
+
+// A caption with its value at the right end of the printer's line; a pair
+// too long for one line keeps one blank between them.
+QString SlipBodyLine(const SlipLine &line, int columns)
+{
+    const int used = ReceiptColumns(line.label) + ReceiptColumns(line.value);
+    return line.label + QString(std::max(1, columns - used), QLatin1Char(' ')) + line.value;
+}
+
+} // namespace
+
+ReceiptPage SlipPage(ReceiptPaper paper, const Slip &slip, const QString &title,
+                     const QStringList &footer)
+{
+    const int width = paper == ReceiptPaper::Mm80 ? 80 : 58;
+    const int columns = EscPos::Columns(width);
+    const QString rule = QStringLiteral("- ").repeated(columns / 2).trimmed();
+    PageWriter w;
+    w.put(0, Stars, Kaiti);
+    w.put(30, title, Kaiti, 12, true);
+    w.put(68, Stars, Kaiti);
+    w.put(98, slip.heading, Kaiti, 12, true);
+    int y = 136;
+    if (slip.reprintedAt) {
+        w.put(y, QStringLiteral("补打  ") + ReceiptLayout::timeText(*slip.reprintedAt));
+        y += 30;
+    }
+    if (!slip.record.trimmed().isEmpty()) {
+        w.put(y, QStringLiteral("单据号：") + slip.record.trimmed());
+        y += 30;
+    }
+    w.put(y, rule);
+    y += 30;
+    for (const SlipLine &line : slip.lines) {
+        w.put(y, SlipBodyLine(line, columns));
+        y += 30;
+    }
+    w.put(y, rule);
+    w.put(y + 30, QStringLiteral("操作员：") + slip.operatorName.trimmed());
+    w.put(y + 60, QStringLiteral("时间：") + ReceiptLayout::timeText(slip.at));
+    y += 120;
+    for (const QString &f : footer) {
+        if (f.trimmed().isEmpty())
+            continue;
+        w.put(y, f);
+        y += 30;
+    }
+    w.put(y + 270, EndLine);
+    w.lines.last().endMark = true;
+
+    ReceiptPage page;
+    page.paperWidthMm = width;
+    page.lines = w.lines;
+    return page;
+}
+
 ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, qint64 operatorId,
                               const ReceiptFigures &figures, const QDateTime &printedAt)
 {
@@ -279,13 +342,17 @@ ReceiptSale ReceiptSale::load(Database &db, qint64 saleId)
     // ledger's checkout kinds). A walk-in sale wrote none.
     const QString saleRecord = QString::number(saleId);
     QSqlQuery l = db.exec(
-        QStringLiteral("SELECT FMoneyAfter FROM TblMemberLedger WHERE FUserID = ? "
+        QStringLiteral("SELECT FMoneyAfter, FPointsAfter FROM TblMemberLedger WHERE FUserID = ? "
                        "AND ((FKind = ? AND FRecord = ?) OR (FKind = ? AND FRecord = ?)) "
                        "ORDER BY FID LIMIT 1"),
         {userId, LedgerKindText(LedgerKind::Checkout), saleRecord,
          LedgerKindText(LedgerKind::RetailCheckout), billNo.isEmpty() ? saleRecord : billNo});
-    if (l.next())
+    if (l.next()) {
+        // The points right after the sale, also when the receipt is printed again later.
         sale.storedValueAfter = l.value(0).toDouble();
+        sale.userNum = l.value(1).toDouble();
+        return sale;
+    }
     QSqlQuery u =
         db.exec(QStringLiteral("SELECT User_Num FROM User_Info WHERE User_ID = ? ORDER BY User_ID"),
                 {userId});

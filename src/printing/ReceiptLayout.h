@@ -34,6 +34,7 @@ struct ReceiptInputs {
     QStringList footer;    // piaowei1 .. piaowei5, as set
     qint64 operatorId = 0; // the logged-in operator's id
     QDateTime printedAt;
+    bool reprint = false; // a reprint: "补打" under the record number
 };
 
 // The inputs of a sale's receipt: the figures, the shop's title and footer
@@ -56,7 +57,9 @@ struct ReceiptSale {
     qint64 saleId = 0;
     QList<ReceiptDetail> details;
     std::optional<double> jifenAll; // absent when the sale row is not found
-    std::optional<double> userNum;  // absent when the member row is not found
+    // The member's points right after the sale (from the ledger row of the
+    // sale; a sale without one: the points now); absent when neither is found.
+    std::optional<double> userNum;
     // The member's stored value right after the sale, from the account
     // ledger's row of the sale; absent for a sale that booked no member's
     // account (a walk-in sale).

@@ -6,6 +6,7 @@
 #include "printing/PrinterPort.h"
 #include "printing/ReceiptPreview.h"
 #include "printing/ReceiptRoute.h"
+#include "printing/Slip.h"
 #include "widgets/BusyCursor.h"
 
 #include <QDebug>
@@ -18,6 +19,7 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -52,23 +54,27 @@ bool printOnce(AppContext &ctx, const ReceiptPage &page)
 }
 
 ReceiptPage salePage(AppContext &ctx, qint64 saleId, ReceiptKind kind,
-                     const ReceiptFigures &figures)
+                     const ReceiptFigures &figures, bool reprint = false)
 {
     const ShopSettings &s = ctx.session.settings;
-    return ReceiptLayout::lines(
-        kind, ReceiptPaperFor(s), ReceiptSale::load(ctx.db, saleId),
-        ReceiptInputsOf(s, ctx.session.login.MyAdminID, figures, ctx.clock.now()));
+    ReceiptInputs inputs =
+        ReceiptInputsOf(s, ctx.session.login.MyAdminID, figures, ctx.clock.now());
+    inputs.reprint = reprint;
+    return ReceiptLayout::lines(kind, ReceiptPaperFor(s), ReceiptSale::load(ctx.db, saleId),
+                                inputs);
 }
 
+// Makes the page to print; throws DbError when what it shows cannot be read.
+using PageMaker = std::function<ReceiptPage()>;
+
 // One copy at a time through the system's printing.
-bool printCopiesOnSystem(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
-                         const ReceiptFigures &figures)
+bool printCopiesOnSystem(AppContext &ctx, const PageMaker &make, int copies)
 {
     bool allPrinted = true;
     for (int i = 0; i < copies; ++i) {
         bool printed = false;
         try {
-            printed = printOnce(ctx, salePage(ctx, saleId, kind, figures));
+            printed = printOnce(ctx, make());
         } catch (const DbError &) {
             printed = false;
         }
@@ -90,8 +96,7 @@ std::optional<QString> sendJob(const ReceiptPrinterSettings &printer, const QByt
 }
 
 // Every copy in one job to the receipt printer spoken to directly.
-bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
-                       const ReceiptFigures &figures, CashDrawer drawer)
+bool printCopiesDirect(AppContext &ctx, const PageMaker &make, int copies, CashDrawer drawer)
 {
     const ReceiptPrinterSettings &printer = ctx.session.settings.Printer;
     const bool kick = drawer == CashDrawer::Open;
@@ -105,9 +110,9 @@ bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind k
     }
     QList<ReceiptPage> pages;
     try {
-        pages.fill(salePage(ctx, saleId, kind, figures), copies);
+        pages.fill(make(), copies);
     } catch (const DbError &) {
-        // The sale cannot be read back: the drawer still opens for the cash.
+        // What the page shows cannot be read back: the drawer still opens for the cash.
         if (kick)
             sendJob(printer, EscPos::DrawerOnly());
         ctx.prompter.information(ReceiptPrintErrorText());
@@ -119,8 +124,6 @@ bool printCopiesDirect(AppContext &ctx, qint64 saleId, int copies, ReceiptKind k
     return printed;
 }
 
-// The receipt in the preview window instead of on paper; the drawer of a
-// receipt printer spoken to directly still opens for the cash.
 // One receipt, no drawer kick, on `printer` (a receipt printer spoken to
 // directly) or through the system's printing. Nothing when it was printed,
 // else the reason.
@@ -135,14 +138,15 @@ std::optional<QString> printPage(AppContext &ctx, const ReceiptPrinterSettings &
     return std::nullopt;
 }
 
-bool previewReceipt(AppContext &ctx, qint64 saleId, ReceiptKind kind, const ReceiptFigures &figures,
-                    CashDrawer drawer)
+// The page in the preview window instead of on paper; the drawer of a
+// receipt printer spoken to directly still opens for the cash.
+bool previewPage(AppContext &ctx, const PageMaker &make, CashDrawer drawer)
 {
     if (drawer == CashDrawer::Open && sendJob(ctx.session.settings.Printer, EscPos::DrawerOnly()))
         ctx.prompter.information(CashDrawerErrorText());
     ReceiptPage page;
     try {
-        page = salePage(ctx, saleId, kind, figures);
+        page = make();
     } catch (const DbError &) {
         ctx.prompter.information(ReceiptPrintErrorText());
         return false;
@@ -151,15 +155,28 @@ bool previewReceipt(AppContext &ctx, qint64 saleId, ReceiptKind kind, const Rece
     return true;
 }
 
-bool printCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
-                 const ReceiptFigures &figures, CashDrawer drawer)
+bool printCopies(AppContext &ctx, const PageMaker &make, int copies, CashDrawer drawer)
 {
     if (copies >= 1 &&
         RouteOfReceipt(ctx.session.settings, SystemPrinterPresent(ctx)) == ReceiptRoute::Preview)
-        return previewReceipt(ctx, saleId, kind, figures, drawer);
+        return previewPage(ctx, make, drawer);
     if (ctx.session.settings.Printer.direct())
-        return printCopiesDirect(ctx, saleId, copies, kind, figures, drawer);
-    return printCopiesOnSystem(ctx, saleId, copies, kind, figures);
+        return printCopiesDirect(ctx, make, copies, drawer);
+    return printCopiesOnSystem(ctx, make, copies);
+}
+
+bool printSaleCopies(AppContext &ctx, qint64 saleId, int copies, ReceiptKind kind,
+                     const ReceiptFigures &figures, CashDrawer drawer)
+{
+    return printCopies(
+        ctx, [&] { return salePage(ctx, saleId, kind, figures); }, copies, drawer);
+}
+
+ReceiptPage slipPage(const AppContext &ctx, const Slip &slip)
+{
+    const ShopSettings &s = ctx.session.settings;
+    return SlipPage(ReceiptPaperFor(s), slip, s.Biaoti,
+                    {s.piaowei1, s.piaowei2, s.piaowei3, s.piaowei4, s.piaowei5});
 }
 
 QString printerText(const ReceiptPrinterSettings &printer)
@@ -286,19 +303,28 @@ bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies)
     } catch (const DbError &) {
         // The copies below fail the same way and say so.
     }
-    return printCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures, CashDrawer::Keep);
+    return printSaleCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures, CashDrawer::Keep);
 }
 
 bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptFigures &figures,
                       CashDrawer drawer)
 {
-    return printCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures, drawer);
+    return printSaleCopies(ctx, saleId, copies, ReceiptKind::MemberSale, figures, drawer);
+}
+
+bool ReprintSaleReceipt(AppContext &ctx, qint64 saleId)
+{
+    const auto make = [&] {
+        return salePage(ctx, saleId, ReceiptKind::MemberSale, StoredReceiptFigures(ctx.db, saleId),
+                        true);
+    };
+    return printCopies(ctx, make, 1, CashDrawer::Keep);
 }
 
 bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
                             const ReceiptFigures &figures, CashDrawer drawer)
 {
-    return printCopies(ctx, saleId, copies, ReceiptKind::ThirdModel, figures, drawer);
+    return printSaleCopies(ctx, saleId, copies, ReceiptKind::ThirdModel, figures, drawer);
 }
 
 std::optional<QString> OpenCashDrawer(AppContext &ctx)
@@ -317,4 +343,24 @@ std::optional<QString> PrintTestReceipt(AppContext &ctx, const ReceiptPrinterSet
                      ReceiptLayout::testPage(paper, title,
                                              {printerText(printer), paperText(printer, paper)},
                                              footer, ctx.clock.now()));
+}
+
+bool PrintSlip(AppContext &ctx, const Slip &slip)
+{
+    int copies = 0;
+    try {
+        copies = ReceiptCopies(ctx.db, ctx.session.settings);
+    } catch (const DbError &) {
+        ctx.prompter.information(ReceiptPrintErrorText());
+        return false;
+    }
+    return printCopies(
+        ctx, [&] { return slipPage(ctx, slip); }, copies, CashDrawer::Keep);
+}
+
+bool ReprintSlip(AppContext &ctx, Slip slip)
+{
+    slip.reprintedAt = ctx.clock.now();
+    return printCopies(
+        ctx, [&] { return slipPage(ctx, slip); }, 1, CashDrawer::Keep);
 }

@@ -77,6 +77,12 @@ bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies);
 // cash tendered, stored value, change), as the member-sale checkout prints.
 bool PrintSaleReceipt(AppContext &ctx, qint64 saleId, int copies, const ReceiptFigures &figures,
                       CashDrawer drawer = CashDrawer::Keep);
+// Prints the stored sale's receipt again, one copy, whether or not automatic
+// printing is on (the preview when RouteOfReceipt says so): rebuilt from
+// what is stored (StoredReceiptFigures), marked "补打" with the time of the
+// reprint, in the member sale's layout. Shows the receipt printer's message
+// on a failure.
+bool ReprintSaleReceipt(AppContext &ctx, qint64 saleId);
 // The external-inventory checkout's receipt (sale mode "3"): no title, no
 // cash lines, no footer; `figures.cardNo` and `figures.total` are printed.
 bool PrintThirdModelReceipt(AppContext &ctx, qint64 saleId, int copies,
