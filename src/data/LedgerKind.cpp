@@ -25,6 +25,8 @@ QString LedgerKindText(LedgerKind kind)
         return QStringLiteral("计次退次");
     case LedgerKind::CardReplacement:
         return QStringLiteral("补卡");
+    case LedgerKind::SaleVoid:
+        return QStringLiteral("整单退货");
     }
     return QString();
 }

@@ -22,6 +22,7 @@ enum class OperationKind {
     MemberCheckout,
     RetailCheckout,
     SaleReturn,
+    SaleVoid,
     Recharge,
     Withdrawal,
     Redemption,
