@@ -196,7 +196,8 @@ CountConsumptionResult CountConsumption::Run(const CountConsumptionRequest &r)
               [&] { CountUses::Use(account, balance.id, -r.uses); });
     tx.commit();
 
-    done.markWritten(OperationKind::CountConsumption, done.saleId, r.memberId);
+    done.markWritten(OperationKind::CountConsumption, done.saleId, r.memberId,
+                     account.ledgerRows());
     done.balanceId = balance.id;
     done.serviceId = item.id;
     done.serviceName = item.name;

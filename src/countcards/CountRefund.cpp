@@ -214,10 +214,12 @@ CountRefundResult CountRefund::Run(const CountRefundRequest &r)
                         {uses, record.id}) != 1)
             throw DbError(QStringLiteral("计次消费记录已不存在。"));
     });
+    QList<qint64> ledger;
     WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
         MemberAccount account(m_db, line.memberId,
                               {LedgerKind::CountRefund, line.billNo, r.adminId, r.now});
         CountUses::Use(account, balance.id, uses);
+        ledger = account.ledgerRows();
     });
     done.returnId = WriteStep(QStringLiteral("在处理退次操作时异常,错误SQL如下："), [&] {
         return m_db.insert(
@@ -227,7 +229,7 @@ CountRefundResult CountRefund::Run(const CountRefundRequest &r)
     });
     tx.commit();
 
-    done.markWritten(OperationKind::CountRefund, done.returnId, line.memberId);
+    done.markWritten(OperationKind::CountRefund, done.returnId, line.memberId, ledger);
     done.serviceId = line.serviceId;
     done.uses = int(uses);
     done.billNo = line.billNo;

@@ -242,7 +242,7 @@ CountTopUpResult CountTopUp::Run(const CountTopUpRequest &r)
     account.setRecord(QString::number(done.historyId));
     tx.commit();
 
-    done.markWritten(OperationKind::CountTopUp, done.historyId, r.memberId);
+    done.markWritten(OperationKind::CountTopUp, done.historyId, r.memberId, account.ledgerRows());
     done.uses = {before, after};
     return done;
 }

@@ -3,6 +3,7 @@
 #include "data/Refusal.h"
 
 #include <QFlags>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -47,11 +48,16 @@ struct Outcome {
     qint64 id = 0;                  // the row the operation wrote (sale, record)
     qint64 memberId = 0;
     Touches touched;
+    // The rows of the members' account ledger the operation wrote, oldest
+    // first: what its slip is printed from.
+    QList<qint64> ledgerRows;
 
     bool written() const { return !refusal; }
     // The outcome of a successful run of `operation`.
-    void markWritten(OperationKind operation, qint64 rowId, qint64 member)
+    void markWritten(OperationKind operation, qint64 rowId, qint64 member,
+                     QList<qint64> ledger = {})
     {
+        ledgerRows = std::move(ledger);
         touched = TouchedBy(operation);
         // A walk-in's sale touches no member's row.
         if (member == 0 && operation != OperationKind::MembersAddedOrRemoved)

@@ -103,13 +103,15 @@ CardReplacementResult CardReplacement::Run(const CardReplacementRequest &r)
     });
     // The ledger row carries the member's values, unchanged, under the new
     // number.
+    QList<qint64> ledger;
     WriteStep(QStringLiteral("记录会员账户流水时出错："), [&] {
-        MemberAccount(m_db, r.memberId,
-                      {LedgerKind::CardReplacement, QString::number(replaceId), r.adminId, at,
-                       Memo(oldCard, card)})
-            .recordUnchanged();
+        MemberAccount account(m_db, r.memberId,
+                              {LedgerKind::CardReplacement, QString::number(replaceId), r.adminId,
+                               at, Memo(oldCard, card)});
+        account.recordUnchanged();
+        ledger = account.ledgerRows();
     });
     tx.commit();
-    done.markWritten(OperationKind::CardReplacement, replaceId, r.memberId);
+    done.markWritten(OperationKind::CardReplacement, replaceId, r.memberId, ledger);
     return done;
 }

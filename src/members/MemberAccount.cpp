@@ -55,6 +55,7 @@ qint64 MemberAccount::ledgerRow()
          NotNullText(m_entry.record), NotNullText(m_entry.memo), m_id});
     if (m_ledgerId == 0)
         throw DbError(QStringLiteral("会员（序号%1）已不存在。").arg(m_id));
+    m_rows.append(m_ledgerId);
     return m_ledgerId;
 }
 

@@ -4,6 +4,7 @@
 #include "data/Money.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -80,6 +81,9 @@ public:
 
     // The operation's ledger row (0 before the first change).
     qint64 ledgerRowId() const { return m_ledgerId; }
+    // Every ledger row this account object wrote, oldest first (one per
+    // count-card item changed).
+    const QList<qint64> &ledgerRows() const { return m_rows; }
 
 private:
     friend class CountUses; // the count-card balances write their uses here
@@ -101,4 +105,5 @@ private:
     LedgerEntry m_entry;
     qint64 m_ledgerId = 0;
     qint64 m_ledgerItem = 0; // the count-card item of the ledger row (0: none yet)
+    QList<qint64> m_rows;
 };

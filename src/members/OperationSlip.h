@@ -24,7 +24,7 @@ QList<SlipLine> LedgerSlipLines(Database &db, qint64 ledgerRow);
 // row's changes. An empty slip (no heading) when no row is found. Throws DbError.
 Slip LedgerSlip(Database &db, const QList<qint64> &ledgerRows);
 
-// The ledger rows an operation wrote, by its kind and record (a recharge's
-// bill number, a count consumption's bill, a redemption's record id ...),
-// oldest first. Throws DbError.
-QList<qint64> LedgerRowsOf(Database &db, LedgerKind kind, const QString &record);
+// The ledger rows an operation wrote for the member, by its kind and record
+// (a recharge's bill number, a count consumption's bill, a redemption's
+// record id ...), oldest first. Throws DbError.
+QList<qint64> LedgerRowsOf(Database &db, qint64 memberId, LedgerKind kind, const QString &record);

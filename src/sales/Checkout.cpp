@@ -134,6 +134,6 @@ CheckoutResult Checkout::Run(const CheckoutRequest &r)
     tx.commit();
 
     CheckoutResult done;
-    done.markWritten(OperationKind::MemberCheckout, saleId, r.memberId);
+    done.markWritten(OperationKind::MemberCheckout, saleId, r.memberId, account.ledgerRows());
     return done;
 }

@@ -220,7 +220,8 @@ RetailCheckoutResult RetailCheckout::Run(const RetailCheckoutRequest &r)
 
     RetailCheckoutResult done;
     // A walk-in sale changes no member's account.
-    done.markWritten(OperationKind::RetailCheckout, saleId, r.walkIn ? 0 : r.memberId);
+    done.markWritten(OperationKind::RetailCheckout, saleId, r.walkIn ? 0 : r.memberId,
+                     account.ledgerRows());
     done.customerId = customerId;
     return done;
 }

@@ -143,7 +143,7 @@ RechargeResult Recharge::Run(const RechargeRequest &r)
 
     RechargeResult done;
     done.markWritten(withdrawal ? OperationKind::Withdrawal : OperationKind::Recharge, id,
-                     r.memberId);
+                     r.memberId, account.ledgerRows());
     done.billNo = billNo;
     done.balance = change;
     return done;

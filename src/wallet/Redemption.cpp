@@ -211,7 +211,7 @@ RedemptionResult Redemption::Run(const RedemptionRequest &r)
     tx.commit();
 
     RedemptionResult done;
-    done.markWritten(OperationKind::Redemption, cashId, r.memberId);
+    done.markWritten(OperationKind::Redemption, cashId, r.memberId, account.ledgerRows());
     done.cashId = cashId;
     done.points = *change;
     return done;
