@@ -175,7 +175,7 @@ SaleReturn::Result SaleReturn::Run(const Request &r)
     result.points = changed.points;
     result.balance = changed.balance;
     result.refund = refund;
-    result.markWritten(OperationKind::SaleReturn, *returnLineId, r.memberId);
+    result.markWritten(OperationKind::SaleReturn, *returnLineId, r.memberId, account.ledgerRows());
     return result;
 }
 

@@ -184,6 +184,7 @@ SaleVoid::Result SaleVoid::Run(const Request &r)
     SaleReturn::LowerSaleTotals(db, plan.saleId, {plan.amount, plan.points}, plan.refund);
 
     Result result;
+    QList<qint64> ledgerRows;
     if (plan.memberId != 0) {
         MemberAccount account(
             db, plan.memberId,
@@ -192,11 +193,12 @@ SaleVoid::Result SaleVoid::Run(const Request &r)
             account, plan.points, plan.amount, plan.refund.storedValue);
         result.points = changed.points;
         result.balance = changed.balance;
+        ledgerRows = account.ledgerRows();
     }
     tx.commit();
     result.saleId = plan.saleId;
     result.amount = plan.amount;
     result.refund = plan.refund;
-    result.markWritten(OperationKind::SaleVoid, voidId, plan.memberId);
+    result.markWritten(OperationKind::SaleVoid, voidId, plan.memberId, ledgerRows);
     return result;
 }

@@ -4,6 +4,7 @@
 #include "export/ExcelExport.h"
 #include "members/MemberPanelWidget.h"
 #include "printing/ReceiptPrinter.h"
+#include "sales/ReturnSlip.h"
 #include "sales/SaleReturn.h"
 #include "sales/SaleVoid.h"
 #include "sales/TFrmReturnDialog.h"
@@ -235,6 +236,9 @@ void TFrmSaleReturn::btnReturnClick()
         ShowHistory(m_member->id);
         return;
     }
+    // The slip from what the return stored; a failure to print it undoes nothing.
+    Guarded(m_ctx.prompter,
+            [&] { PrintSlip(m_ctx, SaleReturnSlip(m_ctx.db, result.id, result.ledgerRows)); });
     // The refund and the points and stored value as the return wrote them.
     m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     Refresh();
@@ -316,6 +320,7 @@ void TFrmSaleReturn::btnVoidClick()
         Refresh();
         return;
     }
+    Guarded(m_ctx.prompter, [&] { PrintSlip(m_ctx, SaleVoidSlip(m_ctx.db, result.id)); });
     m_ctx.prompter.information(SaleVoid::DoneMessage(result));
     Refresh();
 }

@@ -1,4 +1,5 @@
 #include "data/TextRules.h"
+#include "printing/ReceiptPrinter.h"
 #include "sales/ModalDriver.h"
 #include "sales/TFrmReturnDialog.h"
 #include "sales/TFrmSaleReturn.h"
@@ -39,6 +40,8 @@ private slots:
     void voidsTheChosenSale_data();
     void voidsTheChosenSale();
     void reprintsTheChosenSale();
+    void printsTheSlip_data();
+    void printsTheSlip();
 
 private:
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
@@ -438,6 +441,56 @@ void TestTFrmSaleReturn::reprintsTheChosenSale()
              qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("补打")), qPrintable(all));
     QVERIFY(t->prompter.messages.isEmpty());
+}
+
+void TestTFrmSaleReturn::printsTheSlip_data()
+{
+    QTest::addColumn<bool>("wholeBill");
+    QTest::addColumn<bool>("printed"); // the printer takes the page
+    QTest::newRow("退货") << false << true;
+    QTest::newRow("退货, the printer fails") << false << false;
+    QTest::newRow("整单退货") << true << true;
+    QTest::newRow("整单退货, the printer fails") << true << false;
+}
+
+// With automatic printing on, the return's slip is printed once it is
+// booked; a printer that fails is reported and the return stays.
+void TestTFrmSaleReturn::printsTheSlip()
+{
+    QFETCH(bool, wholeBill);
+    QFETCH(bool, printed);
+    const qint64 sale = makeSale(100, 0);
+    t->session.settings.PrintYesOrNo = 1;
+    t->db.exec("UPDATE DataSeting SET FPrintCount = 1");
+    RecordingReceiptOutput out;
+    out.results << printed;
+    t->ctx.receiptOutput = &out;
+    lookUp(QStringLiteral("8001"));
+    ClickRow(grid(), 0);
+    WhenModal<TFrmVoidDialog> drive([&](TFrmVoidDialog *d) {
+        TypeText(d->edt_Reason, QStringLiteral("错单"));
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>(wholeBill ? "btnVoid" : "btnReturn"), Qt::LeftButton);
+    QCOMPARE(drive.ran(), wholeBill);
+    QCOMPARE(out.pages.size(), 1);
+    QStringList texts;
+    for (const ReceiptLine &line : out.pages.first().lines)
+        texts << line.text.simplified();
+    const QString all = texts.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(wholeBill ? QStringLiteral("整单退货") : QStringLiteral("退货")),
+             qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0'))),
+             qPrintable(all));
+    QVERIFY2(all.contains(wholeBill ? QStringLiteral("100.00") : QStringLiteral("60.00")),
+             qPrintable(all));
+    QCOMPARE(t->prompter.messages.contains(ReceiptPrintErrorText()), !printed);
+    // Booked either way.
+    QCOMPARE(
+        t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE SaleID = ? AND FReturnFlag = 0", {sale})
+            .toInt(),
+        wholeBill ? 0 : 1);
+    QVERIFY(t->prompter.last().contains(QStringLiteral("退货成功!")));
 }
 
 MEMBERPOS_TEST_MAIN(TestTFrmSaleReturn)
