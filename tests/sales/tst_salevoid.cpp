@@ -226,6 +226,13 @@ void TestSaleVoid::voids()
              M(refundCard));
     QCOMPARE(Amount(t, "SELECT SUM(ProSalePrice * ProShuliang) " + voidLines, {f.sale, lastBefore}),
              M(amount));
+    // No line gives back more than its own amount, nor less than nothing.
+    QCOMPARE(Num(t,
+                 "SELECT COUNT(*) " + voidLines +
+                     " AND (FRefundCash < 0 OR FRefundCard < 0 OR FRefundCash + FRefundCard > "
+                     "ProSalePrice * ProShuliang + 0.00001)",
+                 {f.sale, lastBefore}),
+             0.0);
     // The sale keeps nothing.
     QCOMPARE(Amount(t, "SELECT PriceAll FROM S_Sale WHERE SaleID = ?", {f.sale}), Money());
     QCOMPARE(Num(t, "SELECT JiFenAll FROM S_Sale WHERE SaleID = ?", {f.sale}), 20.0 - 8.0);
