@@ -28,3 +28,12 @@ QString LedgerKindText(LedgerKind kind)
     }
     return QString();
 }
+
+std::optional<LedgerKind> LedgerKindOfText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (int k = int(LedgerKind::Opening); k <= int(LedgerKind::CardReplacement); ++k)
+        if (LedgerKindText(LedgerKind(k)) == trimmed)
+            return LedgerKind(k);
+    return std::nullopt;
+}
