@@ -329,13 +329,14 @@ ReceiptSale ReceiptSale::load(Database &db, qint64 saleId)
 
     qint64 userId = 0;
     QString billNo;
-    QSqlQuery s = db.exec(QStringLiteral("SELECT JiFenAll, UserID, FBillNo FROM S_Sale "
+    QSqlQuery s = db.exec(QStringLiteral("SELECT JiFenAll, UserID, FBillNo, AdminID FROM S_Sale "
                                          "WHERE SaleID = ? ORDER BY SaleID"),
                           {saleId});
     if (s.next()) {
         sale.jifenAll = s.value(0).toDouble();
         userId = s.value(1).toLongLong();
         billNo = s.value(2).toString().trimmed();
+        sale.adminId = s.value(3).toLongLong();
     }
     // The ledger row the checkout wrote for the member's account: the member
     // sale's names the sale id, the retail sale's its bill number (the

@@ -30,6 +30,7 @@ private slots:
     void reprintNeedsARowAndALedgerRow();
     void reprintLedgerRows_data();
     void reprintLedgerRows();
+    void saleReprintIsTheStoredSale();
 
 private:
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
@@ -213,6 +214,31 @@ void TestSlipPrinting::reprintLedgerRows()
     QCOMPARE(out.pages.size(), 1);
     QVERIFY(HasLine(out.pages.first(), expected));
     QVERIFY(HasLine(out.pages.first(), QStringLiteral("补打")));
+}
+
+void TestSlipPrinting::saleReprintIsTheStoredSale()
+{
+    // Booked by operator 2, paid 20 cash and 10 stored value; printed again
+    // an hour later by the administrator with two copies set: one copy.
+    printing(2);
+    const qint64 sale = t->db.insert(
+        QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, PriceAll, JiFenAll, FCashAll, "
+                       "FCardAll, SaleDate) VALUES (1, 2, 30, 3, 20, 10, '2024-03-05 09:07:02')"));
+    t->db.exec(QStringLiteral("INSERT INTO S_SaleDetail (SaleID, ProName, ProShuliang, "
+                              "ProSalePrice) VALUES (?, '拿铁', 2, 15)"),
+               {sale});
+    t->clock.set(t->clock.now().addSecs(3600));
+
+    QVERIFY(ReprintSaleReceipt(t->ctx, sale));
+    QCOMPARE(out.pages.size(), 1);
+    const ReceiptPage &page = out.pages.first();
+    QVERIFY(HasLine(page, QStringLiteral("补打")));
+    QVERIFY(HasLine(page, QStringLiteral("会员卡：1001"), QStringLiteral("收银员：002")));
+    QVERIFY(HasLine(page, QStringLiteral("拿铁")));
+    QVERIFY(HasLine(page, QStringLiteral("总价格"), QStringLiteral("RMB 30.00")));
+    QVERIFY(HasLine(page, QStringLiteral("现金"), QStringLiteral("20.00")));
+    QVERIFY(HasLine(page, QStringLiteral("储值"), QStringLiteral("10.00")));
+    QVERIFY(HasLine(page, QStringLiteral("时间：2024/3/5 10:07:02")));
 }
 
 MEMBERPOS_TEST_MAIN(TestSlipPrinting)
