@@ -17,6 +17,7 @@
 #include "wallet/Redemption.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace
@@ -284,6 +285,7 @@ private slots:
     void figuresAgreeWithTheStatistics();
     void figuresOfAShiftWithinTheDay();
     void figuresAgreeOnTheDemoData();
+    void figuresAgreeOnAManyDaysShop();
     void storedClosing_data();
     void storedClosing();
     void aFaultLeavesNothing();
@@ -366,6 +368,97 @@ void TestTillClosing::figuresAgreeOnTheDemoData()
         QCOMPARE(Texts(f), FromTheStatistics(t, first, last, id, name));
         if (id == 0)
             QVERIFY(!f.salesCash.isZero() && !f.recharged.isZero());
+    }
+}
+
+void TestTillClosing::figuresAgreeOnAManyDaysShop()
+{
+    // Ten days of three operators, written as the operations write them:
+    // member and retail sales in cash, stored value or both, some lines
+    // returned (the sale's cash or stored value lowered by the line),
+    // recharges and withdrawals, count-card top-ups, redemptions with cash.
+    TestDatabase t;
+    ShopDay day(t);
+    t.db.exec(QStringLiteral("INSERT INTO admin (Admin_Name, Admin_Pwd, Admin_Group) "
+                             "VALUES ('二号收银', '1', '1')"));
+    QRandomGenerator random(20240305);
+    const auto cents = [&random](int most) {
+        return Money::fromUnits(qint64(random.bounded(1, most)) * 100);
+    };
+    const auto stamp = [&random](int day) {
+        return QDateTime(QDate(2024, 4, 1).addDays(day), QTime(0, 0))
+            .addSecs(random.bounded(0, 86400))
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+    Transaction tx(t.db);
+    for (int i = 0; i < 600; ++i) {
+        const qint64 admin = random.bounded(1, 4);
+        const QString at = stamp(random.bounded(0, 10));
+        const Money price = cents(5000) + Money::fromUnits(random.bounded(0, 100) * 25);
+        const int quantity = random.bounded(1, 4);
+        const Money amount = Money::fromUnits(price.units() * quantity);
+        const int how = random.bounded(0, 3); // cash, stored value, both
+        Money card = how == 0 ? Money() : how == 1 ? amount : Money::fromUnits(amount.units() / 3);
+        Money cash = amount - card;
+        const bool retail = random.bounded(0, 4) == 0;
+        const bool returned = random.bounded(0, 6) == 0;
+        if (returned) {
+            // The line came back: taken from the stored value first.
+            const Money back = std::min(card, amount);
+            card -= back;
+            cash -= amount - back;
+        }
+        const qint64 sale = t.db.insert(
+            QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
+                           "SaleDate, SaleInputDate, FBillNo, FCashAll, FCardAll) "
+                           "VALUES (?, ?, 1, ?, 0, ?, ?, ?, ?, ?)"),
+            {retail ? 0 : day.wang, admin, (cash + card).toVariant(), at, at,
+             retail ? QStringLiteral("LS%1").arg(i) : QString(QLatin1String("")), cash.toVariant(),
+             card.toVariant()});
+        t.db.exec(QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, ProName, ProPrice, "
+                                 "ProSalePrice, ProJiFen, ProShuliang, FReturnFlag) "
+                                 "VALUES (?, 1, '菜', ?, ?, 0, ?, ?)"),
+                  {sale, price.toVariant(), price.toVariant(), quantity, returned ? 1 : 0});
+        if (returned)
+            t.db.exec(QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, ProName, "
+                                     "ProPrice, ProSalePrice, ProJiFen, ProShuliang, "
+                                     "FReturnFlag) VALUES (?, 1, '菜', ?, ?, 0, ?, 1)"),
+                      {sale, (-price).toVariant(), (-price).toVariant(), -quantity});
+        if (i % 3 == 0)
+            t.db.exec(QStringLiteral("INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, "
+                                     "FAddMoney, FDate, FAdminID) VALUES (?, 1, 1, ?, ?, ?)"),
+                      {QStringLiteral("B%1").arg(i),
+                       (i % 2 ? -cents(300) : cents(3000)).toVariant(),
+                       stamp(random.bounded(0, 10)), admin});
+        if (i % 5 == 0)
+            t.db.exec(
+                QStringLiteral("INSERT INTO TblAddCardCountHistory (FUserID, FServiceID, "
+                               "FCount, FAdminID, FPayMoney, FDate) VALUES (1, 1, 5, ?, ?, ?)"),
+                {admin, cents(900).toVariant(), stamp(random.bounded(0, 10))});
+        if (i % 7 == 0)
+            t.db.exec(QStringLiteral("INSERT INTO User_Cash (UserID, CashAddMoney, CashAdmin, "
+                                     "CashDate) VALUES (1, ?, (SELECT Admin_Name FROM admin "
+                                     "WHERE Admin_ID = ?), ?)"),
+                      {(cents(50) + Money::fromUnits(2500)).toVariant(), admin,
+                       stamp(random.bounded(0, 10))});
+    }
+    tx.commit();
+    const QList<QPair<qint64, QString>> operators{{0, QString()},
+                                                  {Admin, QStringLiteral("admin")},
+                                                  {Clerk, ClerkName},
+                                                  {3, QStringLiteral("二号收银")}};
+    for (int d = 0; d < 10; d += 3) {
+        const QDate first = QDate(2024, 4, 1).addDays(d);
+        const QDate last = first.addDays(d == 9 ? 0 : 2);
+        for (const auto &[id, name] : operators) {
+            const ClosingFigures f = TillClosing::Figures(
+                t.db, id ? ClosingKind::Shift : ClosingKind::Day, id, name,
+                QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0)));
+            QCOMPARE(Texts(f), FromTheStatistics(t, first, last, id, name));
+            // The shop's days hold every kind of figure.
+            if (id == 0)
+                QVERIFY(!f.salesCash.isZero() && !f.returned.isZero() && !f.retailCash.isZero());
+        }
     }
 }
 
