@@ -196,7 +196,7 @@ void TMain::buildMenu()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     // Items close enough together for all of them, 【退出】 last, at 1024 pixels.
-    bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 3px; }"));
+    bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 1px; }"));
     auto item = [this](const QString &name, const QString &caption, auto slot) {
         QAction *a = addMenuItem(nullptr, name, caption);
         connect(a, &QAction::triggered, this, slot);
