@@ -359,6 +359,22 @@ bool PrintSlip(AppContext &ctx, const Slip &slip)
         ctx, [&] { return slipPage(ctx, slip); }, copies, CashDrawer::Keep);
 }
 
+bool PrintSlipNow(AppContext &ctx, const Slip &slip)
+{
+    int copies = 1;
+    try {
+        copies = std::max(1, int(ctx.db
+                                     .scalar(QStringLiteral("SELECT FPrintCount FROM DataSeting "
+                                                            "LIMIT 1"),
+                                             {}, 1)
+                                     .toInt()));
+    } catch (const DbError &) {
+        // One copy, as when nothing is set.
+    }
+    return printCopies(
+        ctx, [&] { return slipPage(ctx, slip); }, copies, CashDrawer::Keep);
+}
+
 bool ReprintSlip(AppContext &ctx, Slip slip)
 {
     slip.reprintedAt = ctx.clock.now();
