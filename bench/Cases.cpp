@@ -23,6 +23,7 @@
 #include "members/MemberRules.h"
 #include "products/ProductQueries.h"
 #include "reports/SalesStatistics.h"
+#include "reports/TillClosing.h"
 #include "sales/AmountDue.h"
 #include "sales/Checkout.h"
 #include "sales/OpenBill.h"
@@ -540,6 +541,54 @@ void ReadCases(Bench &bench, const Picks &picks)
                Lines::AllRows);
     bench.List(QStringLiteral("shop assistant names"), SalesStatistics::SalesPersonNames(),
                Lines::AllRows);
+
+    Report::Group(QStringLiteral("Till closing (TFrmTillClosing)"));
+    {
+        // The busiest day on file and its busiest operator: a shift closing
+        // of his, and the day closing of the shop; then the day closing of a
+        // whole year to today.
+        QSqlQuery busy = bench.db().exec(QStringLiteral(
+            "SELECT substr(SaleDate, 1, 10) AS day, AdminID, COUNT(*) AS n FROM S_Sale "
+            "GROUP BY substr(SaleDate, 1, 10), AdminID ORDER BY n DESC LIMIT 1"));
+        const bool found = busy.next();
+        const QDate day =
+            found ? QDate::fromString(busy.value(0).toString(), Qt::ISODate) : lastDay;
+        const qint64 admin = found ? busy.value(1).toLongLong() : 1;
+        const qint64 sales = found ? busy.value(2).toLongLong() : 0;
+        busy.finish();
+        const QString name =
+            bench.db()
+                .scalar(QStringLiteral("SELECT Admin_Name FROM admin WHERE Admin_ID = ?"), {admin})
+                .toString();
+        const QDateTime from(day, QTime(0, 0));
+        const QDateTime to(day.addDays(1), QTime(0, 0));
+        const QString busyDay = QStringLiteral("%1, %2 sales of one operator")
+                                    .arg(day.toString(Qt::ISODate))
+                                    .arg(sales);
+        bench.Plain(QStringLiteral("figures of a busy day's shift (Figures; %1)").arg(busyDay),
+                    [=](Database &db) {
+                        TillClosing::Figures(db, ClosingKind::Shift, admin, name, from, to);
+                        return qint64(1);
+                    });
+        bench.Plain(QStringLiteral("figures of the busy day for the shop (Figures, 日结)"),
+                    [=](Database &db) {
+                        TillClosing::Figures(db, ClosingKind::Day, 0, QString(), from, to);
+                        return qint64(1);
+                    });
+        const QDateTime yearFrom(lastDay.addYears(-1).addDays(1), QTime(0, 0));
+        const QDateTime yearTo(lastDay.addDays(1), QTime(0, 0));
+        bench.Plain(QStringLiteral("figures of a year for the shop (Figures, 日结)"),
+                    [=](Database &db) {
+                        TillClosing::Figures(db, ClosingKind::Day, 0, QString(), yearFrom, yearTo);
+                        return qint64(1);
+                    });
+        bench.Plain(QStringLiteral("figures of a year of one operator (Figures, 交班)"),
+                    [=](Database &db) {
+                        TillClosing::Figures(db, ClosingKind::Shift, admin, name, yearFrom, yearTo);
+                        return qint64(1);
+                    });
+        bench.List(QStringLiteral("past closings (every one)"), TillClosing::Past(admin, true));
+    }
 
     Report::Group(QStringLiteral("Report criteria bar"));
     bench.List(QStringLiteral("shop names"), ReportShopNames(), Lines::AllRows);

@@ -19,6 +19,7 @@
 #include "printing/ReceiptPrinter.h"
 #include "products/TFPro2.h"
 #include "reports/TFTongji.h"
+#include "reports/TFrmTillClosing.h"
 #include "sales/TFrmSaleReturn.h"
 #include "sales/TRetailScreen.h"
 #include "sales/TSale3Form.h"
@@ -154,6 +155,7 @@ void TMain::buildToolBar()
     BtnDuiFen = addButton(QStringLiteral("BtnDuiFen"), QStringLiteral("兑分"), money);
     BtnProducts = addButton(QStringLiteral("BtnProducts"), QStringLiteral("产品"), sale);
     BtnStatistics = addButton(QStringLiteral("BtnStatistics"), QStringLiteral("统计"), money);
+    BtnClosing = addButton(QStringLiteral("BtnClosing"), QStringLiteral("交班"), money);
     BtnSetting = addButton(QStringLiteral("BtnSetting"), QStringLiteral("设置"), admin);
     btnBackup = addButton(QStringLiteral("btnBackup"), QStringLiteral("备份"), admin);
     btnRestore = addButton(QStringLiteral("btnRestore"), QStringLiteral("恢复"), admin);
@@ -172,6 +174,7 @@ void TMain::buildToolBar()
     connect(BtnDuiFen, &QToolButton::clicked, this, &TMain::BtnDuiFenClick);
     connect(BtnProducts, &QToolButton::clicked, this, &TMain::BtnProductsClick);
     connect(BtnStatistics, &QToolButton::clicked, this, &TMain::BtnStatisticsClick);
+    connect(BtnClosing, &QToolButton::clicked, this, &TMain::BtnClosingClick);
     connect(BtnSetting, &QToolButton::clicked, this, &TMain::BtnSettingClick);
     connect(btnBackup, &QToolButton::clicked, this, &TMain::btnBackupClick);
     connect(btnRestore, &QToolButton::clicked, this, &TMain::btnRestoreClick);
@@ -193,7 +196,7 @@ void TMain::buildMenu()
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
     // Items close enough together for all of them, 【退出】 last, at 1024 pixels.
-    bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 3px; }"));
+    bar->setStyleSheet(QStringLiteral("QMenuBar::item { padding: 2px 1px; }"));
     auto item = [this](const QString &name, const QString &caption, auto slot) {
         QAction *a = addMenuItem(nullptr, name, caption);
         connect(a, &QAction::triggered, this, slot);
@@ -234,6 +237,7 @@ void TMain::buildMenu()
 
     item(QStringLiteral("MnuProducts"), QStringLiteral("【产品】"), &TMain::BtnProductsClick);
     item(QStringLiteral("MnuStatistics"), QStringLiteral("【统计】"), &TMain::BtnStatisticsClick);
+    item(QStringLiteral("MnuClosing"), QStringLiteral("【交班】"), &TMain::BtnClosingClick);
     item(QStringLiteral("MnuSetting"), QStringLiteral("【设置】"), &TMain::BtnSettingClick);
     item(QStringLiteral("MnuOpenDrawer"), QStringLiteral("【开钱箱】"), &TMain::MnuOpenDrawerClick);
     item(QStringLiteral("MnuModiPwd"), QStringLiteral("【修改密码】"), &TMain::BtnModiPwdClick);
@@ -419,6 +423,14 @@ void TMain::BtnStatisticsClick()
 {
     // A fresh statistics window for every opening.
     TFTongji form(m_ctx, this);
+    form.exec();
+}
+
+void TMain::BtnClosingClick()
+{
+    // A fresh closing window for every opening: the range starts from the
+    // last closing as stored now.
+    TFrmTillClosing form(m_ctx, TillSettings::TillName(), this);
     form.exec();
 }
 

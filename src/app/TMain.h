@@ -44,8 +44,8 @@ public:
 
     // Tool bar buttons, in their order on the bar.
     QToolButton *BtnCreateMemCard, *BtnConsume, *btnSaleReturn, *BtnQuery, *BitBtn1, *BtnAdd,
-        *BtnDuiFen, *BtnProducts, *BtnStatistics, *BtnSetting, *btnBackup, *btnRestore, *BtnModiPwd,
-        *BtnAbout, *BtnExit, *BtnLocked, *BtnPublish;
+        *BtnDuiFen, *BtnProducts, *BtnStatistics, *BtnClosing, *BtnSetting, *btnBackup, *btnRestore,
+        *BtnModiPwd, *BtnAbout, *BtnExit, *BtnLocked, *BtnPublish;
     QLabel *StatusPanel2; // second status panel: the greeting
     QLabel *StatusPanel3; // third status panel: the database in use
 
@@ -64,6 +64,8 @@ public:
     void BtnDuiFenClick();
     void BtnProductsClick();
     void BtnStatisticsClick();
+    // 交班: the logged-in operator's closing (日结 for administrators).
+    void BtnClosingClick();
     void BtnSettingClick();
     // 【开钱箱】: opens the cash drawer without a sale (administrators only).
     void MnuOpenDrawerClick();

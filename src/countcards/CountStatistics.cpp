@@ -23,7 +23,9 @@ const QString DayFormat = QStringLiteral("yyyy-MM-dd");
 QuerySource Where(const Criteria &c)
 {
     QStringList terms{QStringLiteral("h.FDate >= ?"), QStringLiteral("h.FDate < ?")};
-    QVariantList binds{c.startDay.toString(DayFormat), c.endDay.addDays(1).toString(DayFormat)};
+    QVariantList binds{c.fromStamp.isEmpty() ? c.startDay.toString(DayFormat) : c.fromStamp,
+                       c.untilStamp.isEmpty() ? c.endDay.addDays(1).toString(DayFormat)
+                                              : c.untilStamp};
     const std::pair<const char *, qint64> chosen[] = {{"h.FServiceID", c.serviceId},
                                                       {"h.FDaoGouID", c.salesPersonId},
                                                       {"h.FStoreID", c.storeId},

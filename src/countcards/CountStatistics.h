@@ -34,6 +34,10 @@ struct Criteria {
     qint64 salesPersonId = 0;
     qint64 storeId = 0;
     qint64 operatorId = 0;
+    // Moments instead of days ("yyyy-MM-dd HH:mm:ss", the till's closing):
+    // rows stamped at or after `fromStamp` and before `untilStamp`.
+    QString fromStamp{};
+    QString untilStamp{};
 
     // An end day before the start day is refused (focus EndDate); a day
     // that is missing finds nothing.

@@ -5,6 +5,7 @@
 #include "countcards/TillChoiceLists.h"
 #include "data/Lookups.h"
 #include "data/TextRules.h"
+#include "members/OperationSlipPrint.h"
 #include "members/TFrmQueryUserInfo.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -121,6 +122,11 @@ TFrmAddCardCount::TFrmAddCardCount(AppContext &ctx, QWidget *parent)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     form->addLayout(buttons, row++, 0, 1, 3);
+    btnReprint = MakeReprintButton(inputs);
+    auto *reprintRow = new QHBoxLayout;
+    reprintRow->addStretch();
+    reprintRow->addWidget(btnReprint);
+    form->addLayout(reprintRow, row++, 0, 1, 3);
     form->setRowStretch(row, 1);
     inputs->setFixedWidth(330);
 
@@ -174,6 +180,7 @@ TFrmAddCardCount::TFrmAddCardCount(AppContext &ctx, QWidget *parent)
     connect(btnScan, &QPushButton::clicked, this, &TFrmAddCardCount::btnScanClick);
     connect(btnQuery, &QPushButton::clicked, this, &TFrmAddCardCount::btnQueryClick);
     connect(btnOk, &QPushButton::clicked, this, &TFrmAddCardCount::btnOkClick);
+    connect(btnReprint, &QPushButton::clicked, this, &TFrmAddCardCount::btnReprintClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmAddCardCount::btnCancelClick);
     // The operator's choice only: filling and resetting the list is no change.
     connect(cbServiceName, &QComboBox::activated, this, &TFrmAddCardCount::cbServiceNameChange);
@@ -389,8 +396,16 @@ void TFrmAddCardCount::btnOkClick()
     edtAfterCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.entry.salePersonId, request.entry.storeId};
     m_ctx.prompter.information(CountTopUp::DoneMessage(cbServiceName->currentText(), result));
+    PrintOperationSlip(m_ctx, result);
     // The keyboard comes back to the card box for the next customer.
     edtUserCard->setFocus();
+}
+
+void TFrmAddCardCount::btnReprintClick()
+{
+    if (const std::optional<QVariant> id =
+            ChosenForReprint(m_ctx, *DBGrid1, QStringLiteral("序号")))
+        ReprintOperationSlip(m_ctx, LedgerKind::CountTopUp, id->toString());
 }
 
 void TFrmAddCardCount::btnCancelClick()

@@ -36,6 +36,7 @@ public:
     // top-up itself reads the uses left from the database.
     QLineEdit *edtAfterCount;
     QPushButton *btnOk, *btnCancel;
+    QPushButton *btnReprint; // 补打小票: the chosen top-up's slip
     DataGridWidget *DBGrid2; // the member's balances
     DataGridWidget *DBGrid1; // the top-up history
     QStatusBar *StatusBar1;
@@ -47,6 +48,7 @@ public:
     void DBGrid2CellClick(int row);
     void btnOkClick();
     void btnCancelClick();
+    void btnReprintClick();
 
 protected:
     void showEvent(QShowEvent *event) override;

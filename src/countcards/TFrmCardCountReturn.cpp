@@ -5,6 +5,7 @@
 #include "countcards/CountRefund.h"
 #include "countcards/TillChoiceLists.h"
 #include "export/ExcelExport.h"
+#include "members/OperationSlipPrint.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 
@@ -88,8 +89,10 @@ TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)
     btnReturn = MakeButton(this, "btnReturn", QStringLiteral("退货"));
     btnMaster = MakeButton(this, "btnMaster", QStringLiteral("导出主表记录"));
     btnDetail = MakeButton(this, "btnDetail", QStringLiteral("导出明细记录"));
+    btnReprint = MakeReprintButton(this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(btnReprint);
     buttons->addWidget(btnReturn);
     buttons->addWidget(btnMaster);
     buttons->addWidget(btnDetail);
@@ -117,6 +120,7 @@ TFrmCardCountReturn::TFrmCardCountReturn(AppContext &ctx, QWidget *parent)
     edtUserInfo->installEventFilter(this);
     connect(btnOk, &QPushButton::clicked, this, &TFrmCardCountReturn::btnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &TFrmCardCountReturn::btnCloseClick);
+    connect(btnReprint, &QPushButton::clicked, this, &TFrmCardCountReturn::btnReprintClick);
     connect(btnReturn, &QPushButton::clicked, this, &TFrmCardCountReturn::btnReturnClick);
     connect(btnMaster, &QPushButton::clicked, this, &TFrmCardCountReturn::btnMasterClick);
     connect(btnDetail, &QPushButton::clicked, this, &TFrmCardCountReturn::btnDetailClick);
@@ -273,6 +277,7 @@ void TFrmCardCountReturn::btnReturnClick()
     }
     m_ctx.session.till = {request.daogouId, request.storeId};
     m_ctx.prompter.information(CountRefund::DoneMessage(result));
+    PrintOperationSlip(m_ctx, result);
 
     // The member, records and lines again, as stored now.
     std::optional<Member> again;
@@ -297,6 +302,13 @@ void TFrmCardCountReturn::showRefusal(Refusal refusal)
 void TFrmCardCountReturn::btnMasterClick()
 {
     ExportDataSetToExcel(m_ctx, DBGrid1->source());
+}
+
+void TFrmCardCountReturn::btnReprintClick()
+{
+    if (const std::optional<QVariant> bill =
+            ChosenForReprint(m_ctx, *DBGrid1, QStringLiteral("单据号")))
+        ReprintOperationSlip(m_ctx, LedgerKind::CountConsumption, bill->toString());
 }
 
 void TFrmCardCountReturn::btnDetailClick()

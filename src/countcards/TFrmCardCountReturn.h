@@ -31,6 +31,7 @@ public:
     DataGridWidget *DBGrid1; // the member's consumption records
     DataGridWidget *DBGrid2; // consumption lines: the member's, or one bill's
     QPushButton *btnReturn, *btnMaster, *btnDetail;
+    QPushButton *btnReprint; // 补打小票: the chosen consumption's slip
 
     void FormShow();
     void btnOkClick();
@@ -39,6 +40,7 @@ public:
     void btnReturnClick();
     void btnMasterClick();
     void btnDetailClick();
+    void btnReprintClick();
 
     // The member found last; nothing before the first 确定.
     const std::optional<Member> &member() const { return m_member; }

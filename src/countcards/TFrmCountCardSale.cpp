@@ -8,6 +8,7 @@
 #include "data/TextRules.h"
 #include "members/MemberPanelWidget.h"
 #include "members/MemoWidget.h"
+#include "members/OperationSlipPrint.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 
@@ -416,6 +417,7 @@ void TFrmCountCardSale::btnSaleClick()
     lblBillNo->setText(m_billNo);
     edtEnabledCount->setText(QString::number(result.uses.after));
     m_ctx.session.till = {request.daogouId, request.storeId};
+    PrintOperationSlip(m_ctx, result);
 
     if (!m_ctx.prompter.question(CountConsumption::QuestionAfterSale(result),
                                  Prompter::VendorTitle)) {

@@ -30,3 +30,12 @@ QString LedgerKindText(LedgerKind kind)
     }
     return QString();
 }
+
+std::optional<LedgerKind> LedgerKindOfText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (int k = int(LedgerKind::Opening); k <= int(LedgerKind::SaleVoid); ++k)
+        if (LedgerKindText(LedgerKind(k)) == trimmed)
+            return LedgerKind(k);
+    return std::nullopt;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // What kind of operation changed a member's account (the ledger's FKind).
 enum class LedgerKind {
@@ -20,3 +21,5 @@ enum class LedgerKind {
 
 // The text stored in the ledger and shown in its list.
 QString LedgerKindText(LedgerKind kind);
+// The kind a stored text names; nothing for a text of no kind.
+std::optional<LedgerKind> LedgerKindOfText(const QString &text);

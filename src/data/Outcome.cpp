@@ -24,6 +24,8 @@ Touches TouchedBy(OperationKind operation)
         return Touch::CountCards;
     case OperationKind::ServiceItemEdit:
         return Touch::ServiceItems;
+    case OperationKind::TillClosing:
+        return {};
     }
     return {};
 }

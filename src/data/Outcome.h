@@ -34,6 +34,7 @@ enum class OperationKind {
     MemberEdit,
     MembersAddedOrRemoved,
     ServiceItemEdit,
+    TillClosing, // 交班 or 日结: a record of its own, nothing a member window shows
 };
 
 // What an operation touches when it writes.

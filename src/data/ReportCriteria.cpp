@@ -68,12 +68,12 @@ Check ReportCriteria::check() const
 
 QString ReportCriteria::fromText() const
 {
-    return startDay.toString(DayStart);
+    return fromStamp.isEmpty() ? startDay.toString(DayStart) : fromStamp;
 }
 
 QString ReportCriteria::untilText() const
 {
-    return endDay.addDays(1).toString(DayStart);
+    return untilStamp.isEmpty() ? endDay.addDays(1).toString(DayStart) : untilStamp;
 }
 
 bool ReportCriteria::anyShop() const

@@ -35,14 +35,22 @@ struct ReportCriteria {
     qint64 shopId = 0;
     qint64 operatorId = 0;
     qint64 salesPersonId = 0;
+    // A report of moments rather than whole days (the till's closing) sets
+    // these "yyyy-MM-dd HH:mm:ss" texts: rows stamped at or after
+    // `fromStamp` and before `untilStamp` count. startDay and endDay then
+    // hold their days.
+    QString fromStamp{};
+    QString untilStamp{};
 
     // Refused when a day is missing or out of range, or (with
     // refuseReversed) when the end day is before the start day; the focus
     // goes to the date box concerned (dtpStart, dtpEnd).
     Check check() const;
-    // "yyyy-MM-dd 00:00:00" of the start day: rows stamped at or after it count.
+    // "yyyy-MM-dd 00:00:00" of the start day (or fromStamp): rows stamped at
+    // or after it count.
     QString fromText() const;
-    // "yyyy-MM-dd 00:00:00" of the day after the end day: rows stamped before it count.
+    // "yyyy-MM-dd 00:00:00" of the day after the end day (or untilStamp):
+    // rows stamped before it count.
     QString untilText() const;
     bool anyShop() const;
     bool anyOperator() const;

@@ -155,3 +155,75 @@ QList<qint64> LedgerRowsOf(Database &db, qint64 memberId, LedgerKind kind, const
         rows.append(q.value(0).toLongLong());
     return rows;
 }
+
+qint64 OperationMember(Database &db, LedgerKind kind, const QString &record)
+{
+    QString sql;
+    switch (kind) {
+    case LedgerKind::Recharge:
+    case LedgerKind::Withdrawal:
+        sql = QStringLiteral("SELECT UserID FROM TblAddMoney WHERE FBillNo = ? ORDER BY FID");
+        break;
+    case LedgerKind::Redemption:
+        sql = QStringLiteral("SELECT UserID FROM User_Cash WHERE CashID = ?");
+        break;
+    case LedgerKind::CountTopUp:
+        sql = QStringLiteral("SELECT FUserID FROM TblAddCardCountHistory WHERE FID = ?");
+        break;
+    case LedgerKind::CountConsumption:
+        sql = QStringLiteral(
+            "SELECT FUserID FROM TblCardCountSaleHistory WHERE FBillNo = ? ORDER BY FID");
+        break;
+    case LedgerKind::CardReplacement:
+        sql = QStringLiteral("SELECT FUserID FROM TblCardReplace WHERE FID = ?");
+        break;
+    default:
+        return 0;
+    }
+    // The numbered records are looked up by number; a text that is none finds nothing.
+    const bool numbered = kind != LedgerKind::Recharge && kind != LedgerKind::Withdrawal &&
+                          kind != LedgerKind::CountConsumption;
+    bool isNumber = true;
+    const qint64 id = record.trimmed().toLongLong(&isNumber);
+    if (numbered && !isNumber)
+        return 0;
+    const QVariant key = numbered ? QVariant(id) : QVariant(record.trimmed());
+    return db.scalar(sql, {key}, 0).toLongLong();
+}
+
+ReprintTarget ReprintTargetOf(Database &db, qint64 ledgerRow)
+{
+    ReprintTarget target;
+    QSqlQuery q =
+        db.exec(QStringLiteral("SELECT FUserID, FKind, FRecord FROM TblMemberLedger WHERE FID = ?"),
+                {ledgerRow});
+    if (!q.next())
+        return target;
+    const qint64 member = q.value(0).toLongLong();
+    const std::optional<LedgerKind> kind = LedgerKindOfText(q.value(1).toString());
+    const QString record = q.value(2).toString();
+    if (!kind || *kind == LedgerKind::Opening)
+        return target;
+    if (*kind == LedgerKind::Checkout || *kind == LedgerKind::RetailCheckout) {
+        // The member sale's record is its id, the retail sale's its bill number.
+        QSqlQuery sale =
+            *kind == LedgerKind::Checkout
+                ? db.exec(
+                      QStringLiteral("SELECT SaleID FROM S_Sale WHERE SaleID = ? AND UserID = ?"),
+                      {record.toLongLong(), member})
+                : db.exec(QStringLiteral("SELECT SaleID FROM S_Sale WHERE FBillNo = ? AND "
+                                         "UserID = ? ORDER BY SaleID"),
+                          {record, member});
+        if (sale.next())
+            target.saleId = sale.value(0).toLongLong();
+        return target;
+    }
+    // A return and a count refund name the sale or bill they took back,
+    // which several of them share: the row alone is the operation.
+    if (*kind == LedgerKind::Return || *kind == LedgerKind::CountRefund ||
+        record.trimmed().isEmpty())
+        target.ledgerRows = {ledgerRow};
+    else
+        target.ledgerRows = LedgerRowsOf(db, member, *kind, record);
+    return target;
+}

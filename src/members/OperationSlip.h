@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class Database;
 
@@ -28,3 +29,19 @@ Slip LedgerSlip(Database &db, const QList<qint64> &ledgerRows);
 // (a recharge's bill number, a count consumption's bill, a redemption's
 // record id ...), oldest first. Throws DbError.
 QList<qint64> LedgerRowsOf(Database &db, qint64 memberId, LedgerKind kind, const QString &record);
+
+// What a ledger row prints again: a sale's receipt (the checkouts' rows), or
+// the rows of its operation (those of its kind and record; a return's or a
+// count refund's row alone, as several share the record they took back).
+// Neither for an opening row or a row that is not there. Throws DbError.
+// The member an operation's record belongs to, from the record's own table
+// (a recharge's or withdrawal's bill, a redemption, a count top-up, a count
+// consumption's bill, a card replacement); 0 when it is not found or the
+// kind keeps no such record. Throws DbError.
+qint64 OperationMember(Database &db, LedgerKind kind, const QString &record);
+
+struct ReprintTarget {
+    std::optional<qint64> saleId;
+    QList<qint64> ledgerRows;
+};
+ReprintTarget ReprintTargetOf(Database &db, qint64 ledgerRow);

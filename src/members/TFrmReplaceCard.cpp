@@ -2,6 +2,7 @@
 
 #include "members/CardReplacement.h"
 #include "members/MemberRules.h"
+#include "members/OperationSlipPrint.h"
 #include "widgets/FormWidget.h"
 
 #include <QGridLayout>
@@ -164,6 +165,7 @@ void TFrmReplaceCard::BtnOkClick()
     m_replaced = true;
     BtnOk->setEnabled(false);
     m_ctx.prompter.information(CardReplacement::DoneMessage(result.newCard));
+    PrintOperationSlip(m_ctx, result);
     accept();
 }
 

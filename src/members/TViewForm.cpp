@@ -5,7 +5,9 @@
 #include "export/ExcelExport.h"
 #include "export/TFrmExcelOption.h"
 #include "members/MemberLedger.h"
+#include "members/OperationSlipPrint.h"
 #include "members/TModiMemberInfo.h"
+#include "printing/ReceiptPrinter.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/ScreenFit.h"
 
@@ -176,6 +178,8 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     chk_ExcelAll = new QCheckBox(QStringLiteral("导出当前查询记录"), this);
     chk_ExcelAll->setObjectName(QStringLiteral("chk_ExcelAll"));
     btnClose = makeButton(this, "btnClose", QStringLiteral("关闭"));
+    btnReprint = MakeReprintButton(this);
+    btnReprintLedger = makeButton(this, "btnReprintLedger", QStringLiteral("补打凭条"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(cardGroup);
@@ -199,6 +203,9 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(btnReprint);
+    buttons->addWidget(btnReprintLedger);
+    buttons->addSpacing(20);
     buttons->addWidget(btnModify);
     buttons->addSpacing(20);
     buttons->addWidget(chk_ExcelAll);
@@ -220,6 +227,8 @@ TViewForm::TViewForm(AppContext &ctx, QWidget *parent, TModiMemberInfo *editor)
     connect(btnModify, &QPushButton::clicked, this, &TViewForm::btnModifyClick);
     connect(btnExcel, &QPushButton::clicked, this, &TViewForm::btnExcelClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::close);
+    connect(btnReprint, &QPushButton::clicked, this, &TViewForm::btnReprintClick);
+    connect(btnReprintLedger, &QPushButton::clicked, this, &TViewForm::btnReprintLedgerClick);
     // The member shown here changed elsewhere (an edit, a sale): shown afresh.
     connect(&m_ctx.notices, &ChangeNotices::memberChanged, this, [this](qint64 id) {
         if (isVisible() && id != 0 && id == m_shownUserId)
@@ -467,6 +476,18 @@ void TViewForm::RefreshShownMember()
         DBGrid4->refresh(m_ctx.db);
         DBGrid4->setColumnWidths(MemberLedgerWidths());
     });
+}
+
+void TViewForm::btnReprintClick()
+{
+    ReprintChosenSale(m_ctx, *DBGrid1);
+}
+
+void TViewForm::btnReprintLedgerClick()
+{
+    if (const std::optional<QVariant> row =
+            ChosenForReprint(m_ctx, *DBGrid4, QStringLiteral("序号")))
+        ReprintLedgerRow(m_ctx, row->toLongLong());
 }
 
 void TViewForm::btnExcelClick()

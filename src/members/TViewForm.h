@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "members/MemberRules.h"
+#include "members/OperationSlipPrint.h"
 
 #include <QDialog>
 
@@ -45,6 +46,8 @@ public:
     DataGridWidget *DBGrid2;                                         // the lines of one sale
     DataGridWidget *DBGrid4; // 账户流水: the member's account ledger
     QPushButton *btnModify, *btnExcel, *btnClose;
+    QPushButton *btnReprint;       // 补打小票: the chosen sale's receipt
+    QPushButton *btnReprintLedger; // 补打凭条: the chosen ledger row's slip
     QCheckBox *chk_ExcelAll;
 
     void FormShow();
@@ -54,6 +57,8 @@ public:
     void DBGrid1CellClick();
     void btnModifyClick();
     void btnExcelClick();
+    void btnReprintClick();
+    void btnReprintLedgerClick();
 
     TModiMemberInfo *editor() const { return m_editor; }
     // The window of the two exports; made when first asked for.

@@ -41,6 +41,30 @@ public:
     {
         lines.append(ReceiptLine{text, font, size, bold, y});
     }
+
+    // The texts that are not blank, one below the other from `y`; gives the
+    // position below the last.
+    int putEach(int y, const QStringList &texts)
+    {
+        for (const QString &text : texts) {
+            if (text.trimmed().isEmpty())
+                continue;
+            put(y, text);
+            y += 30;
+        }
+        return y;
+    }
+
+    // The tear-off mark at `y` ends the page.
+    ReceiptPage page(int y, int paperWidthMm)
+    {
+        put(y, EndLine);
+        lines.last().endMark = true;
+        ReceiptPage p;
+        p.paperWidthMm = paperWidthMm;
+        p.lines = lines;
+        return p;
+    }
 };
 
 } // namespace
@@ -153,12 +177,7 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
         }
         if (sale.userNum || sale.storedValueAfter)
             next += 30;
-        for (const QString &f : inputs.footer) {
-            if (f.trimmed().isEmpty())
-                continue;
-            w.put(next, f);
-            next += 30;
-        }
+        next = w.putEach(next, inputs.footer);
     } else {
         next = y + 60;
         if (sale.jifenAll) {
@@ -185,13 +204,7 @@ ReceiptPage ReceiptLayout::lines(ReceiptKind kind, ReceiptPaper paper, const Rec
                                 ? QStringLiteral("技术支持:百纳会员管理软件 ")
                                 : QStringLiteral("百纳会员管理软件提供技术支持");
     w.put(next + 30, lead + support);
-    w.put(next + 330, EndLine);
-    w.lines.last().endMark = true;
-
-    ReceiptPage page;
-    page.paperWidthMm = paper == ReceiptPaper::Mm80 ? 80 : 58;
-    page.lines = w.lines;
-    return page;
+    return w.page(next + 330, paper == ReceiptPaper::Mm80 ? 80 : 58);
 }
 
 ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
@@ -204,13 +217,7 @@ ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
     w.put(0, Stars, Kaiti);
     w.put(30, QStringLiteral("打印测试"), Kaiti, 12, true);
     w.put(90, Stars, Kaiti);
-    int y = 120;
-    for (const QString &line : QStringList{title} + details) {
-        if (line.trimmed().isEmpty())
-            continue;
-        w.put(y, line);
-        y += 30;
-    }
+    int y = w.putEach(120, QStringList{title} + details);
     QString ruler;
     for (int i = 1; i <= columns; ++i)
         ruler += QChar(u'0' + i % 10);
@@ -220,21 +227,9 @@ ReceiptPage ReceiptLayout::testPage(ReceiptPaper paper, const QString &title,
         chineseLine += chinese[i % chinese.size()];
     w.put(y, ruler);
     w.put(y + 30, chineseLine);
-    y += 60;
-    for (const QString &line : footer) {
-        if (line.trimmed().isEmpty())
-            continue;
-        w.put(y, line);
-        y += 30;
-    }
+    y = w.putEach(y + 60, footer);
     w.put(y, QStringLiteral("时间：") + timeText(at));
-    w.put(y + 300, EndLine);
-    w.lines.last().endMark = true;
-
-    ReceiptPage page;
-    page.paperWidthMm = width;
-    page.lines = w.lines;
-    return page;
+    return w.page(y + 300, width);
 }
 
 namespace
@@ -279,20 +274,8 @@ ReceiptPage SlipPage(ReceiptPaper paper, const Slip &slip, const QString &title,
     w.put(y, rule);
     w.put(y + 30, QStringLiteral("操作员：") + slip.operatorName.trimmed());
     w.put(y + 60, QStringLiteral("时间：") + ReceiptLayout::timeText(slip.at));
-    y += 120;
-    for (const QString &f : footer) {
-        if (f.trimmed().isEmpty())
-            continue;
-        w.put(y, f);
-        y += 30;
-    }
-    w.put(y + 270, EndLine);
-    w.lines.last().endMark = true;
-
-    ReceiptPage page;
-    page.paperWidthMm = width;
-    page.lines = w.lines;
-    return page;
+    y = w.putEach(y + 120, footer);
+    return w.page(y + 270, width);
 }
 
 ReceiptInputs ReceiptInputsOf(const ShopSettings &settings, qint64 operatorId,
@@ -329,13 +312,14 @@ ReceiptSale ReceiptSale::load(Database &db, qint64 saleId)
 
     qint64 userId = 0;
     QString billNo;
-    QSqlQuery s = db.exec(QStringLiteral("SELECT JiFenAll, UserID, FBillNo FROM S_Sale "
+    QSqlQuery s = db.exec(QStringLiteral("SELECT JiFenAll, UserID, FBillNo, AdminID FROM S_Sale "
                                          "WHERE SaleID = ? ORDER BY SaleID"),
                           {saleId});
     if (s.next()) {
         sale.jifenAll = s.value(0).toDouble();
         userId = s.value(1).toLongLong();
         billNo = s.value(2).toString().trimmed();
+        sale.adminId = s.value(3).toLongLong();
     }
     // The ledger row the checkout wrote for the member's account: the member
     // sale's names the sale id, the retail sale's its bill number (the

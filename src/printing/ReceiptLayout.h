@@ -55,6 +55,7 @@ struct ReceiptDetail {
 // A stored sale read back for its receipt.
 struct ReceiptSale {
     qint64 saleId = 0;
+    qint64 adminId = 0; // the operator who booked it (AdminID)
     QList<ReceiptDetail> details;
     std::optional<double> jifenAll; // absent when the sale row is not found
     // The member's points right after the sale (from the ledger row of the

@@ -57,11 +57,12 @@ ReceiptPage salePage(AppContext &ctx, qint64 saleId, ReceiptKind kind,
                      const ReceiptFigures &figures, bool reprint = false)
 {
     const ShopSettings &s = ctx.session.settings;
-    ReceiptInputs inputs =
-        ReceiptInputsOf(s, ctx.session.login.MyAdminID, figures, ctx.clock.now());
+    const ReceiptSale sale = ReceiptSale::load(ctx.db, saleId);
+    // A reprint names the operator who booked the sale, not the one printing it again.
+    ReceiptInputs inputs = ReceiptInputsOf(s, reprint ? sale.adminId : ctx.session.login.MyAdminID,
+                                           figures, ctx.clock.now());
     inputs.reprint = reprint;
-    return ReceiptLayout::lines(kind, ReceiptPaperFor(s), ReceiptSale::load(ctx.db, saleId),
-                                inputs);
+    return ReceiptLayout::lines(kind, ReceiptPaperFor(s), sale, inputs);
 }
 
 // Makes the page to print; throws DbError when what it shows cannot be read.
@@ -353,6 +354,22 @@ bool PrintSlip(AppContext &ctx, const Slip &slip)
     } catch (const DbError &) {
         ctx.prompter.information(ReceiptPrintErrorText());
         return false;
+    }
+    return printCopies(
+        ctx, [&] { return slipPage(ctx, slip); }, copies, CashDrawer::Keep);
+}
+
+bool PrintSlipNow(AppContext &ctx, const Slip &slip)
+{
+    int copies = 1;
+    try {
+        copies = std::max(1, int(ctx.db
+                                     .scalar(QStringLiteral("SELECT FPrintCount FROM DataSeting "
+                                                            "LIMIT 1"),
+                                             {}, 1)
+                                     .toInt()));
+    } catch (const DbError &) {
+        // One copy, as when nothing is set.
     }
     return printCopies(
         ctx, [&] { return slipPage(ctx, slip); }, copies, CashDrawer::Keep);

@@ -46,6 +46,10 @@ ReceiptPage SlipPage(ReceiptPaper paper, const Slip &slip, const QString &title,
 // missing printer says so. A failure shows the receipt printer's message;
 // the operation stays done. Call after the operation is committed.
 bool PrintSlip(AppContext &ctx, const Slip &slip);
+// Prints the slip now whether or not automatic printing is on: as many
+// copies as set for receipts, at least one (a paper the operator asked for,
+// such as the till's closing), on the printer or in the preview as routed.
+bool PrintSlipNow(AppContext &ctx, const Slip &slip);
 // Prints one copy now, marked "补打" with the time of the reprint, whether
 // or not automatic printing is on (the preview when the route says so).
 bool ReprintSlip(AppContext &ctx, Slip slip);

@@ -40,17 +40,6 @@ QuerySource Where(Database &db, const ReportCriteria &criteria, const ReportColu
     return where;
 }
 
-// The figure of a sum: "0" when there was nothing to sum.
-QString AmountText(const QVariant &sum)
-{
-    return sum.isNull() ? QStringLiteral("0") : TotalText(sum.toDouble());
-}
-
-QString CountText(const QVariant &sum)
-{
-    return sum.isNull() ? QStringLiteral("0") : NumberText(sum.toDouble());
-}
-
 const QString ZeroAmount = QStringLiteral("0.00");
 const QString Zero = QStringLiteral("0");
 
@@ -93,48 +82,125 @@ Totals Totals::Initial()
     return {ZeroAmount, Zero, Zero, Zero, Zero, Zero, Zero, Zero};
 }
 
-QuerySource TotalsSource(Database &db, const ReportCriteria &criteria, Mode mode)
+QuerySource FiguresSource(Database &db, const ReportCriteria &criteria, Sums sums)
 {
-    if (mode == Mode::Recharges) {
-        const QuerySource where = Where(db, criteria, RechargeColumns);
-        return {QStringLiteral("SELECT (SELECT SUM(m.FAddMoney) FROM TblAddMoney m WHERE ") +
-                    where.sql + QStringLiteral("), ") + Balance,
-                where.binds};
-    }
-    const QuerySource lines = Where(db, criteria, LineColumns);
-    const QuerySource sales = Where(db, criteria, SaleColumns);
-    return {QStringLiteral("SELECT l.amount, l.pieces, l.returned, t.cash, t.card, t.points, ") +
-                Balance + QStringLiteral(" FROM (SELECT SUM(") + LineAmount +
+    const bool sales = int(sums) & int(Sums::Sales);
+    const bool recharges = int(sums) & int(Sums::Recharges);
+    const QString none = QStringLiteral("CAST(NULL AS numeric)");
+    QString sql = QStringLiteral("SELECT ");
+    QString from;
+    QVariantList binds;
+    if (sales) {
+        const QuerySource lines = Where(db, criteria, LineColumns);
+        const QuerySource sold = Where(db, criteria, SaleColumns);
+        const QString retail = QStringLiteral("CASE WHEN length(s.FBillNo) > 0 THEN s.");
+        sql += QStringLiteral("l.amount, l.pieces, l.returned, t.cash, t.card, t.points, "
+                              "t.retailCash, t.retailCard, ");
+        from += QStringLiteral(" (SELECT SUM(") + LineAmount +
                 QStringLiteral(") AS amount, SUM(d.ProShuliang) AS pieces, "
                                "SUM(CASE WHEN d.ProShuliang < 0 THEN ") +
                 LineAmount + QStringLiteral(" END) AS returned") + LinesOfSales + lines.sql +
                 QStringLiteral(") l, (SELECT SUM(s.FCashAll) AS cash, SUM(s.FCardAll) AS card, "
-                               "SUM(s.JiFenAll) AS points FROM S_Sale s WHERE ") +
-                sales.sql + QStringLiteral(") t"),
-            lines.binds + sales.binds};
+                               "SUM(s.JiFenAll) AS points, SUM(") +
+                retail + QStringLiteral("FCashAll END) AS retailCash, SUM(") + retail +
+                QStringLiteral("FCardAll END) AS retailCard FROM S_Sale s WHERE ") + sold.sql +
+                QStringLiteral(") t");
+        binds << lines.binds << sold.binds;
+    } else {
+        sql += QStringList(8, none).join(QStringLiteral(", ")) + QStringLiteral(", ");
+    }
+    if (recharges) {
+        const QuerySource where = Where(db, criteria, RechargeColumns);
+        sql += QStringLiteral("r.recharged, r.withdrawn, r.net, ");
+        from += (from.isEmpty() ? QString() : QStringLiteral(",")) +
+                QStringLiteral(" (SELECT SUM(CASE WHEN m.FAddMoney > 0 THEN m.FAddMoney END) AS "
+                               "recharged, SUM(CASE WHEN m.FAddMoney < 0 THEN -m.FAddMoney END) "
+                               "AS withdrawn, SUM(m.FAddMoney) AS net FROM TblAddMoney m WHERE ") +
+                where.sql + QStringLiteral(") r");
+        binds << where.binds;
+    } else {
+        sql += QStringList(3, none).join(QStringLiteral(", ")) + QStringLiteral(", ");
+    }
+    sql += Balance;
+    if (!from.isEmpty())
+        sql += QStringLiteral(" FROM") + from;
+    return {sql, binds};
+}
+
+namespace
+{
+
+std::optional<Money> MoneyOf(const QVariant &sum)
+{
+    if (sum.isNull())
+        return std::nullopt;
+    return Money::fromVariant(sum);
+}
+
+std::optional<double> NumberOf(const QVariant &sum)
+{
+    if (sum.isNull())
+        return std::nullopt;
+    return sum.toDouble();
+}
+
+QString AmountText(const std::optional<Money> &sum)
+{
+    return sum ? TotalText(sum->toDouble()) : QStringLiteral("0");
+}
+
+QString CountText(const std::optional<double> &sum)
+{
+    return sum ? NumberText(*sum) : QStringLiteral("0");
+}
+
+} // namespace
+
+Figures ComputeFigures(Database &db, const ReportCriteria &criteria, Sums sums)
+{
+    const QuerySource source = FiguresSource(db, criteria, sums);
+    QSqlQuery q = db.exec(source.sql, source.binds);
+    if (!q.next())
+        throw DbError(QStringLiteral("统计失败：没有结果"));
+    Figures f;
+    f.amount = MoneyOf(q.value(0));
+    f.pieces = NumberOf(q.value(1));
+    f.returned = MoneyOf(q.value(2));
+    f.cash = MoneyOf(q.value(3));
+    f.card = MoneyOf(q.value(4));
+    f.points = NumberOf(q.value(5));
+    f.retailCash = MoneyOf(q.value(6));
+    f.retailCard = MoneyOf(q.value(7));
+    f.recharged = MoneyOf(q.value(8));
+    f.withdrawn = MoneyOf(q.value(9));
+    f.netRecharged = MoneyOf(q.value(10));
+    f.balance = MoneyOf(q.value(11));
+    return f;
+}
+
+QuerySource TotalsSource(Database &db, const ReportCriteria &criteria, Mode mode)
+{
+    return FiguresSource(db, criteria, mode == Mode::Sales ? Sums::Sales : Sums::Recharges);
 }
 
 Totals Compute(Database &db, const ReportCriteria &criteria, Mode mode)
 {
-    const QuerySource source = TotalsSource(db, criteria, mode);
-    QSqlQuery q = db.exec(source.sql, source.binds);
-    if (!q.next())
-        throw DbError(QStringLiteral("统计失败：没有结果"));
+    const Figures f =
+        ComputeFigures(db, criteria, mode == Mode::Sales ? Sums::Sales : Sums::Recharges);
     Totals t;
+    t.balance = AmountText(f.balance);
     if (mode == Mode::Recharges) {
         t.amount = t.cash = t.card = t.returned = ZeroAmount;
         t.points = t.pieces = Zero;
-        t.recharged = AmountText(q.value(0));
-        t.balance = AmountText(q.value(1));
+        t.recharged = AmountText(f.netRecharged);
         return t;
     }
-    t.amount = AmountText(q.value(0));
-    t.pieces = CountText(q.value(1));
-    t.returned = AmountText(q.value(2));
-    t.cash = AmountText(q.value(3));
-    t.card = AmountText(q.value(4));
-    t.points = CountText(q.value(5));
-    t.balance = AmountText(q.value(6));
+    t.amount = AmountText(f.amount);
+    t.pieces = CountText(f.pieces);
+    t.returned = AmountText(f.returned);
+    t.cash = AmountText(f.cash);
+    t.card = AmountText(f.card);
+    t.points = CountText(f.points);
     t.recharged = ZeroAmount;
     return t;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Money.h"
 #include "data/QuerySource.h"
 #include "data/ReportCriteria.h"
 
@@ -44,9 +45,44 @@ struct Totals {
     bool operator==(const Totals &) const = default;
 };
 
-// The one statement that reads all figures of a mode, as one view of the
-// file: sales mode gives amount, pieces, returned, cash, card, points,
-// balance; recharge mode gives recharged, balance. Throws DbError.
+// Which sums a statement of figures reads.
+enum class Sums {
+    Sales = 1,     // the sales and their lines
+    Recharges = 2, // the recharges and withdrawals
+    Both = 3,      // both: the till's closing
+};
+
+// The money of a range as the statistics and the till's closing count it:
+// the sales (and their lines) stamped in the range, with their shop and
+// operator, and the recharges likewise. A sum over no rows is nothing
+// (the statistics show "0" for it, the closing zero).
+//
+// A return writes its line into the sale it takes back from and lowers
+// that sale's cash and stored value: it counts with the sale, on the sale's
+// stamp, and the sale's cash and stored value are what the sale kept.
+struct Figures {
+    std::optional<Money> amount;       // every line's amount, return lines included
+    std::optional<double> pieces;      // the lines' quantities with their sign
+    std::optional<Money> returned;     // the return lines' amount
+    std::optional<Money> cash;         // the sales' cash (FCashAll)
+    std::optional<Money> card;         // the sales' stored value (FCardAll)
+    std::optional<double> points;      // the sales' points
+    std::optional<Money> retailCash;   // of the cash: the retail screens' sales, walk-in ones too
+    std::optional<Money> retailCard;   // of the stored value: the same sales'
+    std::optional<Money> recharged;    // the recharges' amounts (above zero)
+    std::optional<Money> withdrawn;    // the withdrawals' amounts, as positive amounts
+    std::optional<Money> netRecharged; // every recharge row's amount, withdrawals included
+    std::optional<Money> balance;      // every member's stored value now
+};
+
+// The one statement that reads the figures: one row in the order of
+// Figures' members, those of sums not asked for NULL. Throws DbError.
+QuerySource FiguresSource(Database &db, const ReportCriteria &criteria, Sums sums);
+Figures ComputeFigures(Database &db, const ReportCriteria &criteria, Sums sums);
+
+// The statement of a mode's figures (FiguresSource of its sums): sales mode
+// gives amount, pieces, returned, cash, card, points, balance; recharge mode
+// gives recharged, balance. Throws DbError.
 QuerySource TotalsSource(Database &db, const ReportCriteria &criteria, Mode mode);
 // Runs it and shows the figures; the other mode's figures are zero ("0.00"
 // for amounts, "0" for points and pieces). Throws DbError.

@@ -1,5 +1,6 @@
 #include "reports/TFTongji.h"
 
+#include "members/OperationSlipPrint.h"
 #include "reports/StatisticsChartWidget.h"
 #include "widgets/BusyCursor.h"
 #include "widgets/CriteriaBarWidget.h"
@@ -129,8 +130,10 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
     // The panels' own rows keep only their (hidden) navigators.
     m_top->buttonRow()->removeWidget(btnExcel);
     m_detail->buttonRow()->removeWidget(btnExportDetail);
+    btnReprint = MakeReprintButton(lists);
     auto *exports = new QHBoxLayout;
     exports->addStretch();
+    exports->addWidget(btnReprint);
     exports->addWidget(btnExcel);
     exports->addWidget(btnExportDetail);
     m_lists->addWidget(chartView);
@@ -178,6 +181,7 @@ TFTongji::TFTongji(AppContext &ctx, QWidget *parent)
             rbAddQueryClick();
     });
     connect(chkShowChart, &QCheckBox::toggled, this, &TFTongji::chkShowChartClick);
+    connect(btnReprint, &QPushButton::clicked, this, &TFTongji::btnReprintClick);
     // btnExcel and btnExportDetail are the grid panels': each writes the rows
     // of its grid (btnExcelClick, btnExportDetailClick).
 }
@@ -302,6 +306,15 @@ void TFTongji::rbAddQueryClick()
 {
     btnExportDetail->hide();
     btnExcel->setText(QStringLiteral("导出充值记录"));
+}
+
+void TFTongji::btnReprintClick()
+{
+    // The list shows what was last computed: sales, or recharges.
+    if (m_computedMode == SalesStatistics::Mode::Sales)
+        ReprintChosenSale(m_ctx, *DBGrid1);
+    else
+        ReprintChosenRecharge(m_ctx, *DBGrid1);
 }
 
 void TFTongji::btnExcelClick()

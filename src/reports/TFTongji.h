@@ -53,6 +53,7 @@ public:
     StatisticsChartView *chartView;
     DataGridWidget *DBGrid1, *DBGrid2;
     QPushButton *btnExcel, *btnExportDetail;
+    QPushButton *btnReprint; // 补打小票: the chosen sale's receipt or recharge's slip
 
     void FormShow();
     // Computes every figure and list of the mode chosen.
@@ -62,6 +63,7 @@ public:
     void rbSaleQueryClick();
     void rbAddQueryClick();
     void btnExcelClick();
+    void btnReprintClick();
     void btnExportDetailClick();
     void chkShowChartClick();
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <limits>
 #include <optional>
@@ -28,6 +29,7 @@ const QString Drawer = QStringLiteral("cash_drawer");
 const QString SaleMode = QStringLiteral("sale_mode");
 const QString HostDb = QStringLiteral("host_db");
 const QString Store = QStringLiteral("store");
+const QString Name = QStringLiteral("name");
 } // namespace Key
 
 const QStringList TargetNames = {QStringLiteral("system"), QStringLiteral("network"),
@@ -171,6 +173,20 @@ bool TillSettings::WriteSaleMode(const QString &iniPath, const QString &saleMode
 bool TillSettings::WriteStore(const QString &iniPath, qint64 storeId, QString *why)
 {
     return Write(iniPath, {{Key::Store, storeId}}, why);
+}
+
+QString TillSettings::TillName(const QString &iniPath)
+{
+    QString name;
+    if (QFileInfo::exists(iniPath)) {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        name = ini.value(Group + QLatin1Char('/') + Key::Name).toString().trimmed();
+    }
+    if (name.isEmpty())
+        name = QSysInfo::machineHostName().trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("本机");
+    return name.left(MaxTillName);
 }
 
 void LoadTillSettings(const Database &db, Session &session, const QString &iniPath)

@@ -42,6 +42,12 @@ struct TillSettings {
     static bool WriteSaleMode(const QString &iniPath, const QString &saleMode,
                               const QString &hostDbPath, QString *why = nullptr);
     static bool WriteStore(const QString &iniPath, qint64 storeId, QString *why = nullptr);
+
+    // The name of this till, which its closings (交班) carry: the key
+    // `name` of [till] in `iniPath`, else the machine's host name, else
+    // "本机"; blanks around it dropped, at most MaxTillName characters.
+    static QString TillName(const QString &iniPath = DefaultIniPath());
+    static constexpr int MaxTillName = 40;
 };
 
 // At start-up, after the shop's settings row is loaded into `session`: on

@@ -4,6 +4,7 @@
 #include "data/TextRules.h"
 #include "export/ExcelExport.h"
 #include "members/MemberPanelWidget.h"
+#include "members/OperationSlipPrint.h"
 #include "wallet/Recharge.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -120,8 +121,10 @@ TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
     gridLayout->addWidget(DBGrid1);
 
     btnExcel = MakeButton(this, "btnExcel", QStringLiteral("导出Excel"));
+    btnReprint = MakeReprintButton(this);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();
+    bottom->addWidget(btnReprint);
     bottom->addWidget(btnExcel);
 
     auto *top = new QHBoxLayout;
@@ -146,6 +149,7 @@ TAddMoney_Frm::TAddMoney_Frm(AppContext &ctx, QWidget *parent)
     connect(BtnOk, &QPushButton::clicked, this, &TAddMoney_Frm::BtnOkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TAddMoney_Frm::BtnCancelClick);
     connect(btnExcel, &QPushButton::clicked, this, &TAddMoney_Frm::btnExcelClick);
+    connect(btnReprint, &QPushButton::clicked, this, &TAddMoney_Frm::btnReprintClick);
     connect(edt_AddMoney, &QLineEdit::textEdited, this, &TAddMoney_Frm::amountEdited);
 }
 
@@ -311,6 +315,7 @@ void TAddMoney_Frm::BtnOkClick()
     // What was stored, which another till may have moved on from what
     // this window showed: the bill number and the balance of the record.
     m_ctx.prompter.information(Recharge::DoneMessage(result));
+    PrintOperationSlip(m_ctx, result);
     NewBillNo();
     ClearStatus();
 }
@@ -323,6 +328,11 @@ void TAddMoney_Frm::BtnCancelClick()
     edt_AddMoney->clear();
     ClearStatus();
     close();
+}
+
+void TAddMoney_Frm::btnReprintClick()
+{
+    ReprintChosenRecharge(m_ctx, *DBGrid1);
 }
 
 void TAddMoney_Frm::btnExcelClick()

@@ -3,6 +3,7 @@
 #include "context/AppContext.h"
 #include "data/QuerySource.h"
 #include "members/Member.h"
+#include "members/OperationSlipPrint.h"
 
 #include <QDialog>
 #include <optional>
@@ -34,6 +35,7 @@ public:
     MemberPanel *MemberInfo; // the twelve read-only boxes of the member found
     DataGridWidget *DBGrid1;
     QPushButton *btnExcel;
+    QPushButton *btnReprint; // 补打小票: the chosen record's slip
 
     void FormShow();
     void BtnCardClick();
@@ -42,6 +44,7 @@ public:
     void ClearStatus();
     void ShowGrid();
     void btnExcelClick();
+    void btnReprintClick();
 
     // The member looked up, while the window is in its second state.
     const std::optional<Member> &member() const { return m_member; }

@@ -3,6 +3,7 @@
 #include "data/TextRules.h"
 #include "members/MemberCard.h"
 #include "members/MemberPanelWidget.h"
+#include "members/OperationSlipPrint.h"
 #include "members/TFrmCardPwd.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
@@ -111,6 +112,8 @@ TCashForm::TCashForm(AppContext &ctx, QWidget *parent)
     DBGrid1 = m_records->grid();
     btnExcel = m_records->exportButton();
     btnClose = NamedButton(records, "btnClose", QStringLiteral("关闭"));
+    btnReprint = MakeReprintButton(records);
+    m_records->buttonRow()->addWidget(btnReprint);
     m_records->buttonRow()->addWidget(btnClose);
     auto *recordsLayout = new QVBoxLayout(records);
     recordsLayout->addWidget(m_records);
@@ -138,6 +141,7 @@ TCashForm::TCashForm(AppContext &ctx, QWidget *parent)
     connect(BtnMember, &QPushButton::clicked, this, &TCashForm::BtnMemberClick);
     connect(BtnOk, &QPushButton::clicked, this, &TCashForm::BtnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &TCashForm::btnCloseClick);
+    connect(btnReprint, &QPushButton::clicked, this, &TCashForm::btnReprintClick);
     // btnExcel is the grid panel's: it exports the rows shown (btnExcelClick).
     connect(&ctx.notices, &ChangeNotices::memberChanged, this, &TCashForm::MemberChanged);
 }
@@ -336,6 +340,7 @@ void TCashForm::BtnOkClick()
     if (!pointsLeft)
         SetInputsEnabled(false);
     m_ctx.prompter.information(Redemption::DoneMessage(result));
+    PrintOperationSlip(m_ctx, result);
     for (QLineEdit *edit : {Edit2, Edit3, Edit4, Edit5, Edit6})
         edit->clear();
     if (pointsLeft)
@@ -386,6 +391,13 @@ void TCashForm::ReloadMember()
 void TCashForm::btnCloseClick()
 {
     close();
+}
+
+void TCashForm::btnReprintClick()
+{
+    if (const std::optional<QVariant> id =
+            ChosenForReprint(m_ctx, *DBGrid1, QStringLiteral("序号")))
+        ReprintOperationSlip(m_ctx, LedgerKind::Redemption, id->toString());
 }
 
 void TCashForm::btnExcelClick()

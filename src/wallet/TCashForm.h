@@ -39,6 +39,7 @@ public:
     MemberPanel *MemberInfo; // 用户信息: UserCard ... UserAddress
     DataGridWidget *DBGrid1; // the redemptions
     QPushButton *btnExcel, *btnClose;
+    QPushButton *btnReprint; // 补打小票: the chosen redemption's slip
 
     void SashFormOnshow();
     void BtnMemberClick();
@@ -48,6 +49,7 @@ public:
     void BtnOkClick();
     void btnCloseClick();
     void btnExcelClick();
+    void btnReprintClick();
     void FormClose();
 
 protected:

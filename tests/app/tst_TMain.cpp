@@ -58,9 +58,9 @@ void TestMain::toolBarAndMenu()
     QCOMPARE(main.windowTitle(), QStringLiteral("百纳餐饮会员管理系统"));
     QCOMPARE(main.StatusPanel2->text().isEmpty(), false);
 
-    const QStringList expected = {"建卡",     "消费",   "退货", "查询", "会员", "充值",
-                                  "兑分",     "产品",   "统计", "设置", "备份", "恢复",
-                                  "修改密码", "计次卡", "关于", "退出"};
+    const QStringList expected = {"建卡", "消费",     "退货",   "查询", "会员", "充值",
+                                  "兑分", "产品",     "统计",   "交班", "设置", "备份",
+                                  "恢复", "修改密码", "计次卡", "关于", "退出"};
     QStringList shown;
     auto *bar = main.findChild<QToolBar *>(QStringLiteral("ToolBar1"));
     QVERIFY(bar);
@@ -78,7 +78,7 @@ void TestMain::toolBarAndMenu()
         menus << a->text();
     QCOMPARE(menus,
              (QStringList{"【建卡】", "【消费】", "【退货】", "【查询】", "【会员】", "【充值】",
-                          "【兑分】", "【计次卡】", "【产品】", "【统计】", "【设置】",
+                          "【兑分】", "【计次卡】", "【产品】", "【统计】", "【交班】", "【设置】",
                           "【开钱箱】", "【修改密码】", "【关于】", "【退出】"}));
     QStringList countItems;
     for (QAction *a : main.findChild<QMenu *>(QStringLiteral("N6"))->actions()) {
@@ -206,6 +206,10 @@ void TestMain::commandsOpenTheirWindows_data()
                                  << "TFTongji" << true;
     QTest::newRow("统计 menu") << "MnuStatistics"
                                << "TFTongji" << true;
+    QTest::newRow("交班 button") << "BtnClosing"
+                                 << "TFrmTillClosing" << true;
+    QTest::newRow("交班 menu") << "MnuClosing"
+                               << "TFrmTillClosing" << true;
     QTest::newRow("计次项目定义 menu") << "N7"
                                        << "TFrmServiceInfo" << false;
     QTest::newRow("计次卡充次 menu") << "N8"

@@ -77,6 +77,7 @@ void TestChangeNotices::announced_data()
     row("member edited", OperationKind::MemberEdit, 7, {"member 7"});
     row("members added", OperationKind::MembersAddedOrRemoved, 0, {"member 0"});
     row("service items", OperationKind::ServiceItemEdit, 0, {"count 0"});
+    row("till closed", OperationKind::TillClosing, 0, {});
 }
 
 void TestChangeNotices::announced()

@@ -183,6 +183,8 @@ private slots:
     void largeAmountColumn();
     void printModeColumn_data();
     void printModeColumn();
+    void closingTable_data();
+    void closingTable();
     void saleVoidTable_data();
     void saleVoidTable();
     void aFailingStepLeavesTheFileAsItWas();
@@ -205,10 +207,11 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
     } else {
         QVERIFY(HasObject(db, QStringLiteral("User_Search")));
     }
-    // Step 3: the statistics' indexes.
+    // Step 3: the statistics' indexes; step 10 widens the sales' one by the bill number.
     for (const char *index :
-         {"idx_sale_stats", "idx_detail_stats", "idx_addmoney_stats", "idx_user_chuzhi"})
+         {"idx_sale_figures", "idx_detail_stats", "idx_addmoney_stats", "idx_user_chuzhi"})
         QVERIFY2(HasObject(db, QLatin1String(index)), index);
+    QVERIFY(!HasObject(db, QStringLiteral("idx_sale_stats")));
     // Step 4: the count statistics' and records query's indexes.
     for (const char *index : {"idx_addcounthist_stats", "idx_countsalehist_stats",
                               "idx_addcounthist_service", "idx_countsalehist_service"})
@@ -461,11 +464,55 @@ void TestSchemaSteps::printModeColumn()
     QCOMPARE(s.PrintYesOrNo, 1);
 }
 
-void TestSchemaSteps::saleVoidTable_data()
+void TestSchemaSteps::closingTable_data()
 {
     QTest::addColumn<int>("version");
     QTest::newRow("version 1, upgraded") << 1;
     QTest::newRow("version 9, upgraded") << 9;
+    QTest::newRow("made as the latest") << int(SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::closingTable()
+{
+    QFETCH(int, version);
+    Place place;
+    MakeDatabase(place, version);
+    {
+        Database db(QStringLiteral("prepare"));
+        db.openForCreate(place.target);
+        QCOMPARE(HasObject(db, QStringLiteral("TblTillClosing")), version >= 10);
+        QCOMPARE(HasObject(db, QStringLiteral("idx_sale_stats")), version >= 3 && version < 10);
+        db.close();
+    }
+    Database db(QStringLiteral("till"));
+    db.open(place.target);
+    QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+    // Step 10: the closings, their amounts kept as every other amount is.
+    for (const char *index :
+         {"idx_closing_kind", "idx_closing_till", "idx_closing_date", "idx_sale_figures"})
+        QVERIFY2(HasObject(db, QLatin1String(index)), index);
+    const qint64 id = db.insert(
+        QStringLiteral("INSERT INTO TblTillClosing (FTill, FAdminID, FAdminName, FKind, FFrom, "
+                       "FTo, FCountedCash, FDifference, FDate) VALUES (?, 1, 'admin', '交班', "
+                       "?, ?, ?, ?, ?)"),
+        {QStringLiteral("前台一号"), QStringLiteral("2024-03-05 08:00:00"),
+         QStringLiteral("2024-03-05 18:00:00"), Money::fromUnits(12345678901234).toVariant(),
+         Money::fromUnits(-100).toVariant(), QStringLiteral("2024-03-05 18:00:00")});
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FCountedCash, FDifference, FSalesCash, FRemark "
+                                         "FROM TblTillClosing WHERE FID = ?"),
+                          {id});
+    QVERIFY(q.next());
+    QCOMPARE(Money::fromVariant(q.value(0)), Money::fromUnits(12345678901234));
+    QCOMPARE(Money::fromVariant(q.value(1)), Money::fromUnits(-100));
+    QVERIFY(Money::fromVariant(q.value(2)).isZero());
+    QCOMPARE(q.value(3).toString(), QString());
+}
+
+void TestSchemaSteps::saleVoidTable_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1, upgraded") << 1;
+    QTest::newRow("version 10, upgraded") << 10;
     QTest::newRow("made as the latest") << int(SchemaSteps::Latest);
 }
 
@@ -478,7 +525,7 @@ void TestSchemaSteps::saleVoidTable()
     {
         Database db(QStringLiteral("prepare"));
         db.openForCreate(place.target);
-        QCOMPARE(HasObject(db, QStringLiteral("TblSaleVoid")), version >= 10);
+        QCOMPARE(HasObject(db, QStringLiteral("TblSaleVoid")), version >= 11);
         line = db.scalar(QStringLiteral("SELECT MIN(SaleDetailID) FROM S_SaleDetail")).toLongLong();
         db.close();
     }
@@ -486,7 +533,7 @@ void TestSchemaSteps::saleVoidTable()
     Database db(QStringLiteral("till"));
     db.open(place.target);
     QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
-    // Step 10: the lines sold before it gave no refund of their own.
+    // Step 11: the lines sold before it gave no refund of their own.
     QSqlQuery q = db.exec(
         QStringLiteral("SELECT FRefundCash, FRefundCard FROM S_SaleDetail WHERE SaleDetailID = ?"),
         {line});
