@@ -277,6 +277,9 @@ void TestSaleVoid::voids()
     QVERIFY(l.next());
     QCOMPARE(l.value(0).toLongLong(), f.member);
     QCOMPARE(l.value(1).toString(), QString::number(f.sale));
+    // The ledger's list and its reprint know the kind by its stored text.
+    QCOMPARE(LedgerKindOfText(LedgerKindText(LedgerKind::SaleVoid)),
+             std::optional<LedgerKind>(LedgerKind::SaleVoid));
     QCOMPARE(l.value(2).toLongLong(), 1);
     QCOMPARE(Money::fromVariant(l.value(3)), M(refundCard));
     QCOMPARE(Money::fromVariant(l.value(4)), balanceAfter);
