@@ -25,6 +25,8 @@ QString LedgerKindText(LedgerKind kind)
         return QStringLiteral("计次退次");
     case LedgerKind::CardReplacement:
         return QStringLiteral("补卡");
+    case LedgerKind::SaleVoid:
+        return QStringLiteral("整单退货");
     }
     return QString();
 }
@@ -32,7 +34,7 @@ QString LedgerKindText(LedgerKind kind)
 std::optional<LedgerKind> LedgerKindOfText(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (int k = int(LedgerKind::Opening); k <= int(LedgerKind::CardReplacement); ++k)
+    for (int k = int(LedgerKind::Opening); k <= int(LedgerKind::SaleVoid); ++k)
         if (LedgerKindText(LedgerKind(k)) == trimmed)
             return LedgerKind(k);
     return std::nullopt;

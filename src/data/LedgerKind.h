@@ -16,6 +16,7 @@ enum class LedgerKind {
     CountConsumption, // 计次消费
     CountRefund,      // 计次退次
     CardReplacement,  // 补卡
+    SaleVoid,         // 整单退货
 };
 
 // The text stored in the ledger and shown in its list.

@@ -8,6 +8,7 @@ Touches TouchedBy(OperationKind operation)
         return Touch::Sales | Touch::Member;
     case OperationKind::RetailCheckout:
     case OperationKind::SaleReturn:
+    case OperationKind::SaleVoid:
         return Touch::Sales | Touch::Member;
     case OperationKind::Recharge:
     case OperationKind::Withdrawal:

@@ -23,6 +23,7 @@ enum class OperationKind {
     MemberCheckout,
     RetailCheckout,
     SaleReturn,
+    SaleVoid,
     Recharge,
     Withdrawal,
     Redemption,

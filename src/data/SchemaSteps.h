@@ -11,7 +11,7 @@ class QString;
 namespace SchemaSteps
 {
 
-inline constexpr int Latest = 10;
+inline constexpr int Latest = 11;
 
 // The version the file records (0 for a file that is no database of ours).
 int Version(Database &db);

@@ -21,15 +21,6 @@ Money Positive(Money m)
     return m.isNegative() ? Money() : m;
 }
 
-// The points the return would leave, when they are below zero and below
-// what the operator agreed to: the figure to ask about.
-std::optional<double> PointsToConfirm(const Plan &plan, const SaleReturn::Request &r)
-{
-    if (plan.pointsAfter() < 0 && (!r.pointsConfirmed || plan.pointsAfter() < *r.pointsConfirmed))
-        return plan.pointsAfter();
-    return std::nullopt;
-}
-
 // What goes back in cash and to the stored value, or why the request
 // cannot say.
 std::variant<Split, Refusal> RefundOf(const Plan &plan, const SaleReturn::Request &r)
@@ -75,9 +66,9 @@ std::variant<Plan, Refusal> SaleReturn::Prepare(qint64 memberId, qint64 saleDeta
         return Refusal{QStringLiteral("该销售明细不属于当前会员，不能退货！"), QString()};
     Plan plan;
     plan.saleId = q.value(0).toLongLong();
-    const double quantity = q.value(3).toDouble();
-    plan.amount = Money::fromDouble(q.value(2).toDouble() * quantity);
-    plan.points = PointsRule::LinePoints(q.value(4).toDouble(), q.value(3).toLongLong());
+    const LineFigures figures = FiguresOf(q.value(2), q.value(3), q.value(4));
+    plan.amount = figures.amount;
+    plan.points = figures.points;
     if (Money::fromVariant(q.value(6)) < plan.amount)
         return Refusal{AboveSaleTotal, QString()};
     plan.saleCash = Positive(Money::fromVariant(q.value(7)));
@@ -159,7 +150,8 @@ SaleReturn::Result SaleReturn::Run(const Request &r)
         return Refused<Result>(*refusal);
     const Plan plan = std::get<Plan>(prepared);
     // The points as stored now: below zero only as far as the operator agreed.
-    if (const std::optional<double> toConfirm = PointsToConfirm(plan, r)) {
+    if (const std::optional<double> toConfirm =
+            PointsToConfirm(plan.pointsAfter(), r.pointsConfirmed)) {
         Result ask;
         ask.pointsToConfirm = toConfirm;
         return ask;
@@ -170,16 +162,43 @@ SaleReturn::Result SaleReturn::Run(const Request &r)
     const Split refund = std::get<Split>(refunded); // what goes back in cash and to the card
 
     Result result;
+    const std::optional<qint64> returnLineId = TakeBackLine(db, r.saleDetailId, refund);
+    if (!returnLineId)
+        return Refused<Result>(AlreadyReturned);
+    LowerSaleTotals(db, plan.saleId, {plan.amount, plan.points}, refund);
+    MemberAccount account(db, r.memberId,
+                          {LedgerKind::Return, QString::number(plan.saleId), r.adminId, r.now});
+    const MemberChanges changed = TakeBackFromMember(
+        account, plan.points, plan.payment == Payment::Mixed ? refund.total() : plan.amount,
+        refund.storedValue);
+    tx.commit();
+    result.points = changed.points;
+    result.balance = changed.balance;
+    result.refund = refund;
+    result.markWritten(OperationKind::SaleReturn, *returnLineId, r.memberId, account.ledgerRows());
+    return result;
+}
+
+SaleReturn::LineFigures SaleReturn::FiguresOf(const QVariant &salePrice, const QVariant &quantity,
+                                              const QVariant &unitPoints)
+{
+    return {Money::fromDouble(salePrice.toDouble() * quantity.toDouble()),
+            PointsRule::LinePoints(unitPoints.toDouble(), quantity.toLongLong())};
+}
+
+std::optional<qint64> SaleReturn::TakeBackLine(Database &db, qint64 saleDetailId,
+                                               const Tender &refund)
+{
     // Marking the line is what a second return of it can never do again.
     if (db.update(QStringLiteral("UPDATE S_SaleDetail SET FReturnFlag = 1 "
                                  "WHERE SaleDetailID = ? AND FReturnFlag = 0"),
-                  {r.saleDetailId}) != 1)
-        return Refused<Result>(AlreadyReturned);
+                  {saleDetailId}) != 1)
+        return std::nullopt;
     QSqlQuery line = db.exec(
         QStringLiteral("SELECT SaleID, BrandID, ProSortID, DaoGouID, ProName, ProPrice, ProJiFen, "
-                       "ProShuliang, FTiaoID, OrderOther, ProSalePrice FROM S_SaleDetail "
+                       "ProShuliang, FTiaoID, OrderOther, ProSalePrice, UserID FROM S_SaleDetail "
                        "WHERE SaleDetailID = ?"),
-        {r.saleDetailId});
+        {saleDetailId});
     line.next();
     const qint64 quantity = line.value(7).toLongLong();
     const Money salePrice = Money::fromVariant(line.value(10));
@@ -187,33 +206,48 @@ SaleReturn::Result SaleReturn::Run(const Request &r)
     const qint64 returnLineId = db.insert(
         QStringLiteral("INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, "
                        "ProName, ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, "
-                       "OrderOther) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-        {line.value(0), line.value(1), line.value(2), r.memberId, line.value(3), line.value(4),
+                       "OrderOther, FRefundCash, FRefundCard) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
+        {line.value(0), line.value(1), line.value(2), line.value(11), line.value(3), line.value(4),
          (-Money::fromVariant(line.value(5))).toVariant(), (-salePrice).toVariant(),
-         -line.value(6).toDouble(), -quantity, line.value(9)});
+         -line.value(6).toDouble(), -quantity, line.value(9), refund.cash.toVariant(),
+         refund.storedValue.toVariant()});
     line.finish();
-
-    db.exec(QStringLiteral("UPDATE S_Sale SET PriceAll = PriceAll - ?, JiFenAll = JiFenAll - ?, "
-                           "FCashAll = FCashAll - ?, FCardAll = FCardAll - ? WHERE SaleID = ?"),
-            {plan.amount.toVariant(), plan.points, refund.cash.toVariant(),
-             refund.storedValue.toVariant(), plan.saleId});
 
     const QString mode =
         db.scalar(QStringLiteral("SELECT SaoMaYes FROM DataSeting LIMIT 1")).toString().trimmed();
     if (mode == QLatin1String("2") && tiaoId != 0)
         Inventory::Move(db, tiaoId, quantity, SaleLine::LineAmount(salePrice, quantity),
                         Inventory::Direction::Back);
+    return returnLineId;
+}
 
-    MemberAccount account(db, r.memberId,
-                          {LedgerKind::Return, QString::number(plan.saleId), r.adminId, r.now});
-    result.points = account.addPoints(-plan.points);
-    account.addSpending(-(plan.payment == Payment::Mixed ? refund.total() : plan.amount));
-    if (!refund.storedValue.isZero())
-        result.balance = account.credit(refund.storedValue);
-    tx.commit();
-    result.refund = refund;
-    result.markWritten(OperationKind::SaleReturn, returnLineId, r.memberId);
-    return result;
+void SaleReturn::LowerSaleTotals(Database &db, qint64 saleId, const LineFigures &taken,
+                                 const Tender &refund)
+{
+    db.exec(QStringLiteral("UPDATE S_Sale SET PriceAll = PriceAll - ?, JiFenAll = JiFenAll - ?, "
+                           "FCashAll = FCashAll - ?, FCardAll = FCardAll - ? WHERE SaleID = ?"),
+            {taken.amount.toVariant(), taken.points, refund.cash.toVariant(),
+             refund.storedValue.toVariant(), saleId});
+}
+
+SaleReturn::MemberChanges SaleReturn::TakeBackFromMember(MemberAccount &account, double points,
+                                                         Money spending, Money storedValue)
+{
+    MemberChanges changes;
+    changes.points = account.addPoints(-points);
+    account.addSpending(-spending);
+    if (!storedValue.isZero())
+        changes.balance = account.credit(storedValue);
+    return changes;
+}
+
+std::optional<double> SaleReturn::PointsToConfirm(double pointsAfter,
+                                                  std::optional<double> confirmed)
+{
+    if (pointsAfter < 0 && (!confirmed || pointsAfter < *confirmed))
+        return pointsAfter;
+    return std::nullopt;
 }
 
 QuerySource SaleReturn::History(qint64 memberId)

@@ -118,6 +118,40 @@ public:
     // since the question). Throws DbError and leaves everything as it was.
     Result Run(const Request &request);
 
+    // The writes every return makes, the line return's and the whole
+    // bill's (SaleVoid); each is called inside the operation's transaction
+    // and throws DbError.
+
+    // A sold line's amount (折扣价 x 数量) and points, as a return takes
+    // them back.
+    struct LineFigures {
+        Money amount;
+        double points = 0;
+    };
+    static LineFigures FiguresOf(const QVariant &salePrice, const QVariant &quantity,
+                                 const QVariant &unitPoints);
+    // Marks the sold line returned and writes its negative copy into the
+    // same sale, with the refund it gave; the goods go back into the
+    // inventory totals (sale mode "2"). The negative line's id; nothing
+    // (and nothing written) when the line is returned already.
+    static std::optional<qint64> TakeBackLine(Database &db, qint64 saleDetailId,
+                                              const Tender &refund);
+    // The sale's totals less the goods taken back and the refund given.
+    static void LowerSaleTotals(Database &db, qint64 saleId, const LineFigures &taken,
+                                const Tender &refund);
+    // The member's side: the points and the spending taken back, the
+    // stored-value part of the refund back on the card.
+    struct MemberChanges {
+        AccountChange<double> points;
+        std::optional<AccountChange<Money>> balance; // set when stored value came back
+    };
+    static MemberChanges TakeBackFromMember(MemberAccount &account, double points, Money spending,
+                                            Money storedValue);
+    // The points a return would leave, when they are below zero and below
+    // what the operator agreed to: the figure to ask about.
+    static std::optional<double> PointsToConfirm(double pointsAfter,
+                                                 std::optional<double> confirmed);
+
 private:
     Database &m_db;
 };

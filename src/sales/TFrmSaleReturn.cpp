@@ -3,8 +3,12 @@
 #include "data/Database.h"
 #include "export/ExcelExport.h"
 #include "members/MemberPanelWidget.h"
+#include "printing/ReceiptPrinter.h"
+#include "sales/ReturnSlip.h"
 #include "sales/SaleReturn.h"
+#include "sales/SaleVoid.h"
 #include "sales/TFrmReturnDialog.h"
+#include "sales/TFrmVoidDialog.h"
 #include "widgets/DataGridWidget.h"
 #include "widgets/FormWidget.h"
 
@@ -30,7 +34,8 @@ const QList<int> HistoryWidths = {30, 50, 90, 100, 80, 80, 80, 80, 80, 80, 80, 8
 TFrmSaleReturn::TFrmSaleReturn(AppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMinimizeButtonHint),
-      m_ctx(ctx), m_dialog(new TFrmReturnDialog(ctx.prompter, this))
+      m_ctx(ctx), m_dialog(new TFrmReturnDialog(ctx.prompter, this)),
+      m_voidDialog(new TFrmVoidDialog(ctx.prompter, this))
 {
     setObjectName(QStringLiteral("TFrmSaleReturn"));
     setWindowTitle(QStringLiteral("销售退货"));
@@ -61,6 +66,8 @@ TFrmSaleReturn::TFrmSaleReturn(AppContext &ctx, QWidget *parent)
     historyLayout->addWidget(DBGrid1);
 
     btnReturn = MakeButton(this, "btnReturn", QStringLiteral("退货"));
+    btnVoid = MakeButton(this, "btnVoid", QStringLiteral("整单退货"));
+    btnReprint = MakeButton(this, "btnReprint", QStringLiteral("补打小票"));
     BtnClose = MakeButton(this, "BtnClose", QStringLiteral("关闭"));
     btnExcel = MakeButton(this, "btnExcel", QStringLiteral("导出Excel"));
     chk_ExcelAll = new QCheckBox(QStringLiteral("导出当前的退货记录"), this);
@@ -73,7 +80,9 @@ TFrmSaleReturn::TFrmSaleReturn(AppContext &ctx, QWidget *parent)
     bottom->addWidget(chk_ExcelAll);
     bottom->addStretch();
     bottom->addWidget(btnExcel);
+    bottom->addWidget(btnReprint);
     bottom->addWidget(btnReturn);
+    bottom->addWidget(btnVoid);
     bottom->addWidget(BtnClose);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -84,6 +93,8 @@ TFrmSaleReturn::TFrmSaleReturn(AppContext &ctx, QWidget *parent)
     connect(btnOk, &QPushButton::clicked, this, &TFrmSaleReturn::btnOkClick);
     connect(btnCancel, &QPushButton::clicked, this, &TFrmSaleReturn::btnCancelClick);
     connect(btnReturn, &QPushButton::clicked, this, &TFrmSaleReturn::btnReturnClick);
+    connect(btnVoid, &QPushButton::clicked, this, &TFrmSaleReturn::btnVoidClick);
+    connect(btnReprint, &QPushButton::clicked, this, &TFrmSaleReturn::btnReprintClick);
     connect(DBGrid1, &DataGridWidget::rowActivated, this, &TFrmSaleReturn::btnReturnClick);
     connect(BtnClose, &QPushButton::clicked, this, &QDialog::close);
     connect(btnExcel, &QPushButton::clicked, this, &TFrmSaleReturn::btnExcelClick);
@@ -225,12 +236,101 @@ void TFrmSaleReturn::btnReturnClick()
         ShowHistory(m_member->id);
         return;
     }
+    // The slip from what the return stored; a failure to print it undoes nothing.
+    Guarded(m_ctx.prompter,
+            [&] { PrintSlip(m_ctx, SaleReturnSlip(m_ctx.db, result.id, result.ledgerRows)); });
     // The refund and the points and stored value as the return wrote them.
     m_ctx.prompter.information(SaleReturn::DoneMessage(result));
-    // The member looked up again: the returned line leaves the list, the
-    // points and amounts show as they are now.
+    Refresh();
+}
+
+void TFrmSaleReturn::Refresh()
+{
     edt_CardNo->setText(m_member->card.trimmed());
     btnOkClick();
+}
+
+std::optional<qint64> TFrmSaleReturn::ChosenSale()
+{
+    if (!m_member || !DBGrid1->hasCurrentRow())
+        return std::nullopt;
+    const qint64 lineId = DBGrid1->currentValue(QStringLiteral("序号")).toLongLong();
+    std::optional<qint64> sale;
+    if (!Guarded(m_ctx.prompter, [&] { sale = SaleVoid(m_ctx.db).SaleOfLine(lineId); }))
+        return std::nullopt;
+    if (!sale) {
+        m_ctx.prompter.information(SaleVoid::SaleGone);
+        Refresh();
+    }
+    return sale;
+}
+
+void TFrmSaleReturn::btnVoidClick()
+{
+    if (!m_member || !DBGrid1->hasCurrentRow())
+        return;
+    // A clerk is told at once, before anything is asked.
+    if (const Check refusal = AdministratorRefusal(m_ctx.session.login)) {
+        m_ctx.prompter.information(refusal->message);
+        return;
+    }
+    const std::optional<qint64> sale = ChosenSale();
+    if (!sale)
+        return;
+    std::variant<SaleVoid::Plan, Refusal> prepared;
+    if (!Guarded(m_ctx.prompter, [&] { prepared = SaleVoid(m_ctx.db).Prepare(*sale); }))
+        return;
+    if (const auto *refusal = std::get_if<Refusal>(&prepared)) {
+        m_ctx.prompter.information(refusal->message);
+        Refresh();
+        return;
+    }
+    const SaleVoid::Plan plan = std::get<SaleVoid::Plan>(prepared);
+    const std::optional<QString> reason = m_voidDialog->AskReason(plan);
+    activateWindow();
+    if (!reason)
+        return; // 关闭: nothing taken back
+    if (!m_ctx.prompter.confirm(QStringLiteral("确实需要将该单据整单退货吗?"),
+                                Prompter::VendorTitle))
+        return;
+    SaleVoid::Request request;
+    request.saleId = *sale;
+    request.reason = *reason;
+    request.adminId = m_ctx.session.login.MyAdminID;
+    request.now = m_ctx.clock.now();
+    if (const std::optional<double> after = plan.pointsAfter(); after && *after < 0) {
+        if (!m_ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(*after)))
+            return;
+        request.pointsConfirmed = after;
+    }
+    SaleVoid::Result result;
+    for (;;) {
+        if (!Guarded(m_ctx.prompter,
+                     [&] { result = Perform(m_ctx.notices, SaleVoid(m_ctx.db), request); }))
+            return;
+        // Another till took points since the question: asked again.
+        if (!result.pointsToConfirm)
+            break;
+        if (!m_ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(*result.pointsToConfirm)))
+            return;
+        request.pointsConfirmed = result.pointsToConfirm;
+    }
+    if (result.refusal) {
+        m_ctx.prompter.information(result.refusal->message);
+        Refresh();
+        return;
+    }
+    Guarded(m_ctx.prompter, [&] { PrintSlip(m_ctx, SaleVoidSlip(m_ctx.db, result.id)); });
+    m_ctx.prompter.information(SaleVoid::DoneMessage(result));
+    Refresh();
+}
+
+void TFrmSaleReturn::btnReprintClick()
+{
+    const std::optional<qint64> sale = ChosenSale();
+    if (!sale)
+        return;
+    Guarded(m_ctx.prompter, [&] { ReprintSaleReceipt(m_ctx, *sale); });
 }
 
 void TFrmSaleReturn::btnExcelClick()

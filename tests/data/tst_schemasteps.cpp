@@ -185,6 +185,8 @@ private slots:
     void printModeColumn();
     void closingTable_data();
     void closingTable();
+    void saleVoidTable_data();
+    void saleVoidTable();
     void aFailingStepLeavesTheFileAsItWas();
     void newerFileIsRefusedUntouched();
     void currentFileIsNotWritten();
@@ -504,6 +506,53 @@ void TestSchemaSteps::closingTable()
     QCOMPARE(Money::fromVariant(q.value(1)), Money::fromUnits(-100));
     QVERIFY(Money::fromVariant(q.value(2)).isZero());
     QCOMPARE(q.value(3).toString(), QString());
+}
+
+void TestSchemaSteps::saleVoidTable_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1, upgraded") << 1;
+    QTest::newRow("version 10, upgraded") << 10;
+    QTest::newRow("made as the latest") << int(SchemaSteps::Latest);
+}
+
+void TestSchemaSteps::saleVoidTable()
+{
+    QFETCH(int, version);
+    Place place;
+    MakeDatabase(place, version);
+    qint64 line = 0;
+    {
+        Database db(QStringLiteral("prepare"));
+        db.openForCreate(place.target);
+        QCOMPARE(HasObject(db, QStringLiteral("TblSaleVoid")), version >= 11);
+        line = db.scalar(QStringLiteral("SELECT MIN(SaleDetailID) FROM S_SaleDetail")).toLongLong();
+        db.close();
+    }
+    QVERIFY(line > 0);
+    Database db(QStringLiteral("till"));
+    db.open(place.target);
+    QCOMPARE(SchemaSteps::Version(db), SchemaSteps::Latest);
+    // Step 11: the lines sold before it gave no refund of their own.
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT FRefundCash, FRefundCard FROM S_SaleDetail WHERE SaleDetailID = ?"),
+        {line});
+    QVERIFY(q.next());
+    QCOMPARE(Money::fromVariant(q.value(0)), Money());
+    QCOMPARE(Money::fromVariant(q.value(1)), Money());
+    q.finish();
+    // Amounts kept exactly on the server; a sale is voided once, whatever
+    // the program asks.
+    const QString insert =
+        QStringLiteral("INSERT INTO TblSaleVoid (FSaleID, FReason, FDate, FCash, "
+                       "FStoredValue) VALUES (7, '错单', '2024-03-05', ?, ?)");
+    db.insert(insert, {Money::fromUnits(123456789).toVariant(), Money::fromUnits(1).toVariant()});
+    QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT FCash FROM TblSaleVoid"))),
+             Money::fromUnits(123456789));
+    QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT FStoredValue FROM TblSaleVoid"))),
+             Money::fromUnits(1));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.insert(insert, {0, 0}));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TblSaleVoid")).toInt(), 1);
 }
 
 void TestSchemaSteps::aFailingStepLeavesTheFileAsItWas()

@@ -1,8 +1,12 @@
+#include "data/TextRules.h"
+#include "printing/ReceiptPrinter.h"
 #include "sales/ModalDriver.h"
 #include "sales/TFrmReturnDialog.h"
 #include "sales/TFrmSaleReturn.h"
+#include "sales/TFrmVoidDialog.h"
 #include "support/FaultInjection.h"
 #include "support/GuiInput.h"
+#include "support/RecordingReceiptOutput.h"
 #include "support/TestDatabase.h"
 #include "support/TestRunner.h"
 #include "widgets/DataGridWidget.h"
@@ -33,6 +37,11 @@ private slots:
     void pointsBelowZeroAsked();
     void pointsTakenWhileSplitting_data();
     void pointsTakenWhileSplitting();
+    void voidsTheChosenSale_data();
+    void voidsTheChosenSale();
+    void reprintsTheChosenSale();
+    void printsTheSlip_data();
+    void printsTheSlip();
 
 private:
     template <typename W> W *find(const char *name) { return FindControl<W>(form.get(), name); }
@@ -46,7 +55,7 @@ private:
         QTest::keyClick(box, Qt::Key_Return);
     }
     // Member 8001 (500 stored, 100 points) with a sale of two lines.
-    void makeSale(double cash, double card)
+    qint64 makeSale(double cash, double card)
     {
         member = t->db.insert(
             "INSERT INTO User_Info (User_Card, User_Name, User_ChuZhi, User_Num, User_MoneyAll) "
@@ -61,6 +70,7 @@ private:
         t->db.insert("INSERT INTO S_SaleDetail (SaleID, UserID, ProName, ProPrice, ProSalePrice, "
                      "ProJiFen, ProShuliang) VALUES (?, ?, '米饭', 40, 40, 2, 1)",
                      {sale, member});
+        return sale;
     }
 
     std::unique_ptr<TestDatabase> t;
@@ -325,6 +335,162 @@ void TestTFrmSaleReturn::pointsTakenWhileSplitting()
              QStringLiteral("退货成功!\n退现金：20.00\n退储值：40.00\n退货后积分：-16"
                             "\n退货后储值金额：540.00"));
     QCOMPARE(points, -16.0);
+}
+
+void TestTFrmSaleReturn::voidsTheChosenSale_data()
+{
+    QTest::addColumn<QString>("group");       // the operator's group
+    QTest::addColumn<QStringList>("reasons"); // typed in turn, each followed by 确定
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("voided");
+    const QString done = QStringLiteral("整单退货成功!\n退货金额：100.00\n退现金：30.00\n"
+                                        "退储值：70.00\n退货后积分：92\n退货后储值金额：570.00");
+    const QString confirm = QStringLiteral("确实需要将该单据整单退货吗?");
+    QTest::newRow("administrator")
+        << "99" << QStringList{"顾客退单"} << true << QStringList{confirm, done} << true;
+    QTest::newRow("a blank reason, then one typed")
+        << "99" << QStringList{"  ", "'; DROP TABLE S_Sale; --"} << true
+        << QStringList{SaleVoid::ReasonMissing, confirm, done} << true;
+    QTest::newRow("not confirmed")
+        << "99" << QStringList{"顾客退单"} << false << QStringList{confirm} << false;
+    QTest::newRow("a blank reason, then 关闭")
+        << "99" << QStringList{""} << true << QStringList{SaleVoid::ReasonMissing} << false;
+    // The clerk is told before anything is asked.
+    QTest::newRow("clerk") << "1" << QStringList() << true
+                           << QStringList{"你不是管理员，无此权限！"} << false;
+}
+
+void TestTFrmSaleReturn::voidsTheChosenSale()
+{
+    QFETCH(QString, group);
+    QFETCH(QStringList, reasons);
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, voided);
+    const qint64 sale = makeSale(30, 70);
+    if (group != QLatin1String("99"))
+        t->loginAs(QStringLiteral("收银员"),
+                   t->db.insert("INSERT INTO admin (Admin_Name, Admin_Pwd, Admin_Group) "
+                                "VALUES ('收银员', '1234', '1')"),
+                   group);
+    lookUp(QStringLiteral("8001"));
+    const QStringList tables = {"SELECT * FROM S_SaleDetail ORDER BY SaleDetailID",
+                                "SELECT * FROM User_Info", "SELECT * FROM S_Sale",
+                                "SELECT * FROM TblMemberLedger", "SELECT * FROM TblSaleVoid"};
+    const QStringList before = FaultInjection::Snapshot(t->db, tables);
+    QSignalSpy sales(&t->ctx.notices, &ChangeNotices::salesChanged);
+    t->prompter.answers.enqueue(confirmed);
+    WhenModal<TFrmVoidDialog> drive([&](TFrmVoidDialog *d) {
+        // What the void will give back, before the reason.
+        QCOMPARE(d->lbl_BillNo->text(),
+                 QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0')));
+        QCOMPARE(d->lbl_Amount->text(), QStringLiteral("100.00"));
+        QCOMPARE(d->lbl_Cash->text(), QStringLiteral("30.00"));
+        QCOMPARE(d->lbl_Card->text(), QStringLiteral("70.00"));
+        QCOMPARE(d->lbl_Points->text(), QStringLiteral("92"));
+        QCOMPARE(QApplication::focusWidget(), d->edt_Reason);
+        for (const QString &reason : reasons) {
+            d->edt_Reason->clear();
+            TypeText(d->edt_Reason, reason);
+            QTest::keyClick(d->edt_Reason, Qt::Key_Return);
+        }
+        if (d->isVisible()) {
+            // Refused in the dialog: the reason box has the focus again.
+            QCOMPARE(QApplication::focusWidget(), d->edt_Reason);
+            QTest::mouseClick(d->btnClose, Qt::LeftButton);
+        }
+    });
+    ClickRow(grid(), 1);
+    QTest::mouseClick(find<QPushButton>("btnVoid"), Qt::LeftButton);
+    QCOMPARE(drive.ran(), !reasons.isEmpty());
+    QCOMPARE(t->prompter.messages, messages);
+    if (!voided) {
+        QCOMPARE(FaultInjection::Snapshot(t->db, tables), before);
+        QCOMPARE(sales.count(), 0);
+        QCOMPARE(grid()->rowCount(), 2);
+        return;
+    }
+    QCOMPARE(sales.count(), 1);
+    QCOMPARE(t->value("SELECT FReason FROM TblSaleVoid WHERE FSaleID = ?", {sale}).toString(),
+             CleanText(reasons.last()));
+    // Looked up again: both lines have left the list, the card holds the refund.
+    QCOMPARE(grid()->rowCount(), 0);
+    QCOMPARE(label("lbl_ChuZhiJinE"), QStringLiteral("570.00"));
+    QCOMPARE(label("lbl_JiFen"), QStringLiteral("92"));
+}
+
+// 补打小票 prints the chosen line's sale once more, marked as a reprint;
+// with no line chosen nothing is printed.
+void TestTFrmSaleReturn::reprintsTheChosenSale()
+{
+    const qint64 sale = makeSale(100, 0);
+    RecordingReceiptOutput out;
+    t->ctx.receiptOutput = &out;
+    QTest::mouseClick(find<QPushButton>("btnReprint"), Qt::LeftButton);
+    QCOMPARE(out.pages.size(), 0);
+    lookUp(QStringLiteral("8001"));
+    ClickRow(grid(), 0);
+    QTest::mouseClick(find<QPushButton>("btnReprint"), Qt::LeftButton);
+    QCOMPARE(out.pages.size(), 1);
+    QStringList texts;
+    for (const ReceiptLine &line : out.pages.first().lines)
+        texts << line.text;
+    const QString all = texts.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0'))),
+             qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("补打")), qPrintable(all));
+    QVERIFY(t->prompter.messages.isEmpty());
+}
+
+void TestTFrmSaleReturn::printsTheSlip_data()
+{
+    QTest::addColumn<bool>("wholeBill");
+    QTest::addColumn<bool>("printed"); // the printer takes the page
+    QTest::newRow("退货") << false << true;
+    QTest::newRow("退货, the printer fails") << false << false;
+    QTest::newRow("整单退货") << true << true;
+    QTest::newRow("整单退货, the printer fails") << true << false;
+}
+
+// With automatic printing on, the return's slip is printed once it is
+// booked; a printer that fails is reported and the return stays.
+void TestTFrmSaleReturn::printsTheSlip()
+{
+    QFETCH(bool, wholeBill);
+    QFETCH(bool, printed);
+    const qint64 sale = makeSale(100, 0);
+    t->session.settings.PrintYesOrNo = 1;
+    t->db.exec("UPDATE DataSeting SET FPrintCount = 1");
+    RecordingReceiptOutput out;
+    out.results << printed;
+    t->ctx.receiptOutput = &out;
+    lookUp(QStringLiteral("8001"));
+    ClickRow(grid(), 0);
+    WhenModal<TFrmVoidDialog> drive([&](TFrmVoidDialog *d) {
+        TypeText(d->edt_Reason, QStringLiteral("错单"));
+        QTest::mouseClick(d->btnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(find<QPushButton>(wholeBill ? "btnVoid" : "btnReturn"), Qt::LeftButton);
+    QCOMPARE(drive.ran(), wholeBill);
+    QCOMPARE(out.pages.size(), 1);
+    QStringList texts;
+    for (const ReceiptLine &line : out.pages.first().lines)
+        texts << line.text.simplified();
+    const QString all = texts.join(QLatin1Char('\n'));
+    QVERIFY2(all.contains(wholeBill ? QStringLiteral("整单退货") : QStringLiteral("退货")),
+             qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("2008%1").arg(sale, 8, 10, QLatin1Char('0'))),
+             qPrintable(all));
+    QVERIFY2(all.contains(wholeBill ? QStringLiteral("100.00") : QStringLiteral("60.00")),
+             qPrintable(all));
+    QCOMPARE(t->prompter.messages.contains(ReceiptPrintErrorText()), !printed);
+    // Booked either way.
+    QCOMPARE(
+        t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE SaleID = ? AND FReturnFlag = 0", {sale})
+            .toInt(),
+        wholeBill ? 0 : 1);
+    QVERIFY(t->prompter.last().contains(QStringLiteral("退货成功!")));
 }
 
 MEMBERPOS_TEST_MAIN(TestTFrmSaleReturn)
