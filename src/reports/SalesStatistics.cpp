@@ -95,11 +95,19 @@ QuerySource FiguresSource(Database &db, const ReportCriteria &criteria, Sums sum
         const QuerySource sold = Where(db, criteria, SaleColumns);
         const QString retail = QStringLiteral("CASE WHEN length(s.FBillNo) > 0 THEN s.");
         sql += QStringLiteral("l.amount, l.pieces, l.returned, t.cash, t.card, t.points, "
-                              "t.retailCash, t.retailCard, ");
+                              "t.retailCash, t.retailCard, l.refundCash, l.refundCard, "
+                              "l.retailRefundCash, l.retailRefundCard, ");
         from += QStringLiteral(" (SELECT SUM(") + LineAmount +
                 QStringLiteral(") AS amount, SUM(d.ProShuliang) AS pieces, "
                                "SUM(CASE WHEN d.ProShuliang < 0 THEN ") +
-                LineAmount + QStringLiteral(" END) AS returned") + LinesOfSales + lines.sql +
+                LineAmount +
+                QStringLiteral(" END) AS returned, SUM(d.FRefundCash) AS refundCash, "
+                               "SUM(d.FRefundCard) AS refundCard, "
+                               "SUM(CASE WHEN length(s.FBillNo) > 0 THEN d.FRefundCash END) "
+                               "AS retailRefundCash, "
+                               "SUM(CASE WHEN length(s.FBillNo) > 0 THEN d.FRefundCard END) "
+                               "AS retailRefundCard") +
+                LinesOfSales + lines.sql +
                 QStringLiteral(") l, (SELECT SUM(s.FCashAll) AS cash, SUM(s.FCardAll) AS card, "
                                "SUM(s.JiFenAll) AS points, SUM(") +
                 retail + QStringLiteral("FCashAll END) AS retailCash, SUM(") + retail +
@@ -107,7 +115,7 @@ QuerySource FiguresSource(Database &db, const ReportCriteria &criteria, Sums sum
                 QStringLiteral(") t");
         binds << lines.binds << sold.binds;
     } else {
-        sql += QStringList(8, none).join(QStringLiteral(", ")) + QStringLiteral(", ");
+        sql += QStringList(12, none).join(QStringLiteral(", ")) + QStringLiteral(", ");
     }
     if (recharges) {
         const QuerySource where = Where(db, criteria, RechargeColumns);
@@ -171,10 +179,14 @@ Figures ComputeFigures(Database &db, const ReportCriteria &criteria, Sums sums)
     f.points = NumberOf(q.value(5));
     f.retailCash = MoneyOf(q.value(6));
     f.retailCard = MoneyOf(q.value(7));
-    f.recharged = MoneyOf(q.value(8));
-    f.withdrawn = MoneyOf(q.value(9));
-    f.netRecharged = MoneyOf(q.value(10));
-    f.balance = MoneyOf(q.value(11));
+    f.refundCash = MoneyOf(q.value(8));
+    f.refundCard = MoneyOf(q.value(9));
+    f.retailRefundCash = MoneyOf(q.value(10));
+    f.retailRefundCard = MoneyOf(q.value(11));
+    f.recharged = MoneyOf(q.value(12));
+    f.withdrawn = MoneyOf(q.value(13));
+    f.netRecharged = MoneyOf(q.value(14));
+    f.balance = MoneyOf(q.value(15));
     return f;
 }
 

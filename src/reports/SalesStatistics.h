@@ -61,14 +61,21 @@ enum class Sums {
 // that sale's cash and stored value: it counts with the sale, on the sale's
 // stamp, and the sale's cash and stored value are what the sale kept.
 struct Figures {
-    std::optional<Money> amount;       // every line's amount, return lines included
-    std::optional<double> pieces;      // the lines' quantities with their sign
-    std::optional<Money> returned;     // the return lines' amount
-    std::optional<Money> cash;         // the sales' cash (FCashAll)
-    std::optional<Money> card;         // the sales' stored value (FCardAll)
-    std::optional<double> points;      // the sales' points
-    std::optional<Money> retailCash;   // of the cash: the retail screens' sales, walk-in ones too
-    std::optional<Money> retailCard;   // of the stored value: the same sales'
+    std::optional<Money> amount;     // every line's amount, return lines included
+    std::optional<double> pieces;    // the lines' quantities with their sign
+    std::optional<Money> returned;   // the return lines' amount
+    std::optional<Money> cash;       // the sales' cash (FCashAll)
+    std::optional<Money> card;       // the sales' stored value (FCardAll)
+    std::optional<double> points;    // the sales' points
+    std::optional<Money> retailCash; // of the cash: the retail screens' sales, walk-in ones too
+    std::optional<Money> retailCard; // of the stored value: the same sales'
+    // What the returns of these sales gave back so far, as their lines
+    // keep it (cash and stored value; of them the retail screens' sales').
+    // The sales' cash and stored value above are what is left after it.
+    std::optional<Money> refundCash;
+    std::optional<Money> refundCard;
+    std::optional<Money> retailRefundCash;
+    std::optional<Money> retailRefundCard;
     std::optional<Money> recharged;    // the recharges' amounts (above zero)
     std::optional<Money> withdrawn;    // the withdrawals' amounts, as positive amounts
     std::optional<Money> netRecharged; // every recharge row's amount, withdrawals included

@@ -97,7 +97,8 @@ TFrmTillClosing::TFrmTillClosing(AppContext &ctx, const QString &tillName, QWidg
         {&lblSalesCard, "lblSalesCard", "销售储值："},
         {&lblRetailCash, "lblRetailCash", "其中零售现金："},
         {&lblRetailCard, "lblRetailCard", "其中零售储值："},
-        {&lblReturned, "lblReturned", "退货金额："},
+        {&lblRefundCash, "lblRefundCash", "退货退现金："},
+        {&lblRefundCard, "lblRefundCard", "退货退储值："},
         {&lblRecharged, "lblRecharged", "充值："},
         {&lblWithdrawn, "lblWithdrawn", "提现："},
         {&lblCountMoney, "lblCountMoney", "计次充值："},
@@ -113,7 +114,6 @@ TFrmTillClosing::TFrmTillClosing(AppContext &ctx, const QString &tillName, QWidg
         grid->addWidget(*f.label, at / 3, (at % 3) * 2 + 1);
         ++at;
     }
-    lblReturned->setToolTip(QStringLiteral("退货已从所退销售的现金和储值中扣除，此处只作显示"));
     root->addWidget(figuresGroup);
 
     auto *cashGroup = new QGroupBox(QStringLiteral("钱箱"), this);
@@ -223,17 +223,12 @@ void TFrmTillClosing::showFigures()
 {
     const ClosingFigures f = m_figures.value_or(ClosingFigures());
     const QList<QPair<QLabel *, Money>> shown = {
-        {lblSalesCash, f.salesCash},
-        {lblSalesCard, f.salesStoredValue},
-        {lblRetailCash, f.retailCash},
-        {lblRetailCard, f.retailStoredValue},
-        {lblReturned, f.returned},
-        {lblRecharged, f.recharged},
-        {lblWithdrawn, f.withdrawn},
-        {lblCountMoney, f.countCardMoney},
-        {lblRedemptionCash, f.redemptionCash},
-        {lblCashIn, f.cashIn()},
-        {lblCashOut, f.cashOut()},
+        {lblSalesCash, f.salesCash},       {lblSalesCard, f.salesStoredValue},
+        {lblRetailCash, f.retailCash},     {lblRetailCard, f.retailStoredValue},
+        {lblRefundCash, f.refundCash},     {lblRefundCard, f.refundStoredValue},
+        {lblRecharged, f.recharged},       {lblWithdrawn, f.withdrawn},
+        {lblCountMoney, f.countCardMoney}, {lblRedemptionCash, f.redemptionCash},
+        {lblCashIn, f.cashIn()},           {lblCashOut, f.cashOut()},
     };
     for (const auto &[label, amount] : shown)
         label->setText(m_figures ? amount.toString() : QStringLiteral("—"));

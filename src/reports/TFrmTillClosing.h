@@ -31,8 +31,9 @@ public:
     QDateTimeEdit *dtpFrom, *dtpTo;
     QPushButton *btnQuery; // 统计: the figures of the range again, up to now
     // The figures, in ClosingFigures' order, then cash in and cash out.
-    QLabel *lblSalesCash, *lblSalesCard, *lblRetailCash, *lblRetailCard, *lblReturned,
-        *lblRecharged, *lblWithdrawn, *lblCountMoney, *lblRedemptionCash, *lblCashIn, *lblCashOut;
+    QLabel *lblSalesCash, *lblSalesCard, *lblRetailCash, *lblRetailCard, *lblRefundCash,
+        *lblRefundCard, *lblRecharged, *lblWithdrawn, *lblCountMoney, *lblRedemptionCash,
+        *lblCashIn, *lblCashOut;
     QLineEdit *edt_Float, *edt_Counted, *edt_Remark;
     QLabel *lblExpected, *lblDifference;
     QPushButton *BtnOk, *BtnCancel, *btnReprint;

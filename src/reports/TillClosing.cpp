@@ -59,7 +59,8 @@ QString CleanRemark(const QString &remark)
 
 const QString RecordColumns = QStringLiteral(
     "SELECT FID, FKind, FTill, FAdminID, FAdminName, FFrom, FTo, FSalesCash, FSalesCard, "
-    "FRetailCash, FRetailCard, FReturned, FRecharged, FWithdrawn, FCountMoney, FRedemptionCash, "
+    "FRetailCash, FRetailCard, FRefundCash, FRefundCard, FRecharged, FWithdrawn, FCountMoney, "
+    "FRedemptionCash, "
     "FOpeningFloat, FExpectedCash, FCountedCash, FDifference, FRemark, FDate "
     "FROM TblTillClosing ");
 
@@ -93,14 +94,29 @@ ClosingFigures TillClosing::Figures(Database &db, ClosingKind kind, qint64 admin
     const SalesStatistics::Figures sales =
         SalesStatistics::ComputeFigures(db, criteria, SalesStatistics::Sums::Both);
 
+    // The sales as they were paid: what they kept and what their returns gave back.
     ClosingFigures f;
-    f.salesCash = Or0(sales.cash);
-    f.salesStoredValue = Or0(sales.card);
-    f.retailCash = Or0(sales.retailCash);
-    f.retailStoredValue = Or0(sales.retailCard);
-    f.returned = Or0(sales.returned);
+    f.salesCash = Or0(sales.cash) + Or0(sales.refundCash);
+    f.salesStoredValue = Or0(sales.card) + Or0(sales.refundCard);
+    f.retailCash = Or0(sales.retailCash) + Or0(sales.retailRefundCash);
+    f.retailStoredValue = Or0(sales.retailCard) + Or0(sales.retailRefundCard);
     f.recharged = Or0(sales.recharged);
     f.withdrawn = Or0(sales.withdrawn);
+
+    // The refunds given in the range, by whom they were given, of any day's sale.
+    QString refunds = QStringLiteral("SELECT SUM(FRefundCash), SUM(FRefundCard) FROM S_SaleDetail "
+                                     "WHERE FReturnDate >= ? AND FReturnDate < ?");
+    QVariantList refundBinds{fromText, toText};
+    if (shift) {
+        refunds += QStringLiteral(" AND FReturnAdminID = ?");
+        refundBinds << adminId;
+    }
+    QSqlQuery given = db.exec(refunds, refundBinds);
+    if (given.next()) {
+        f.refundCash = Money::fromVariant(given.value(0));
+        f.refundStoredValue = Money::fromVariant(given.value(1));
+    }
+    given.finish();
 
     // The count-card statistics' top-ups over the same moments.
     CountStatistics::Criteria counts;
@@ -237,10 +253,10 @@ TillClosingResult TillClosing::Run(const TillClosingRequest &r)
     c.id = m_db.insert(
         QStringLiteral(
             "INSERT INTO TblTillClosing (FTill, FAdminID, FAdminName, FKind, FFrom, FTo, "
-            "FSalesCash, FSalesCard, FRetailCash, FRetailCard, FReturned, FRecharged, FWithdrawn, "
-            "FCountMoney, FRedemptionCash, FOpeningFloat, FExpectedCash, FCountedCash, "
-            "FDifference, FRemark, FDate) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            "FSalesCash, FSalesCard, FRetailCash, FRetailCard, FRefundCash, FRefundCard, "
+            "FRecharged, FWithdrawn, FCountMoney, FRedemptionCash, FOpeningFloat, FExpectedCash, "
+            "FCountedCash, FDifference, FRemark, FDate) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {c.till,
          c.adminId,
          c.adminName,
@@ -251,7 +267,8 @@ TillClosingResult TillClosing::Run(const TillClosingRequest &r)
          f.salesStoredValue.toVariant(),
          f.retailCash.toVariant(),
          f.retailStoredValue.toVariant(),
-         f.returned.toVariant(),
+         f.refundCash.toVariant(),
+         f.refundStoredValue.toVariant(),
          f.recharged.toVariant(),
          f.withdrawn.toVariant(),
          f.countCardMoney.toVariant(),
@@ -290,17 +307,18 @@ std::optional<ClosingRecord> TillClosing::Load(Database &db, qint64 id)
     f.salesStoredValue = money(8);
     f.retailCash = money(9);
     f.retailStoredValue = money(10);
-    f.returned = money(11);
-    f.recharged = money(12);
-    f.withdrawn = money(13);
-    f.countCardMoney = money(14);
-    f.redemptionCash = money(15);
-    c.openingFloat = money(16);
-    c.expected = money(17);
-    c.counted = money(18);
-    c.difference = money(19);
-    c.remark = q.value(20).toString();
-    c.at = StampOf(q.value(21));
+    f.refundCash = money(11);
+    f.refundStoredValue = money(12);
+    f.recharged = money(13);
+    f.withdrawn = money(14);
+    f.countCardMoney = money(15);
+    f.redemptionCash = money(16);
+    c.openingFloat = money(17);
+    c.expected = money(18);
+    c.counted = money(19);
+    c.difference = money(20);
+    c.remark = q.value(21).toString();
+    c.at = StampOf(q.value(22));
     return c;
 }
 
@@ -342,7 +360,8 @@ Slip TillClosing::SlipOf(const ClosingRecord &c)
         {QStringLiteral("销售储值"), amount(f.salesStoredValue)},
         {QStringLiteral("其中零售现金"), amount(f.retailCash)},
         {QStringLiteral("其中零售储值"), amount(f.retailStoredValue)},
-        {QStringLiteral("退货金额"), amount(f.returned)},
+        {QStringLiteral("退货退现金"), amount(f.refundCash)},
+        {QStringLiteral("退货退储值"), amount(f.refundStoredValue)},
         {QStringLiteral("充值"), amount(f.recharged)},
         {QStringLiteral("提现"), amount(f.withdrawn)},
         {QStringLiteral("计次充值"), amount(f.countCardMoney)},

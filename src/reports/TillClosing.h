@@ -21,17 +21,21 @@ enum class ClosingKind { Shift, Day };
 QString ClosingKindText(ClosingKind kind);
 
 // The money of a closing's range, counted by the statements of the sales
-// statistics (sales, their return lines, recharges and withdrawals), of
-// the count-card statistics (top-ups' money) and of the points
-// redemptions (the cash added to them). A return counts with the sale it
-// takes back from, as in the statistics: the sales' cash and stored value
-// are what those sales kept after their returns.
+// statistics (sales, the refunds of their returns, recharges and
+// withdrawals), of the count-card statistics (top-ups' money), of the
+// points redemptions (the cash added to them) and of the refunds given.
+// The range's sales count as they were paid (the statistics' figures, which
+// are what the sales kept after their returns, plus what their returns gave
+// back, whenever that was); a refund counts in the range it was given in,
+// also for a sale of an earlier day. So a return leaves the drawer's
+// figures of the sale's day as they were, and today's drawer owes it.
 struct ClosingFigures {
-    Money salesCash;         // 销售现金: the sales' cash, retail and walk-in ones included
+    Money salesCash; // 销售现金: the sales' cash as paid, retail and walk-in ones included
     Money salesStoredValue;  // 销售储值
     Money retailCash;        // of the sales' cash: the retail screens' (walk-in ones too)
     Money retailStoredValue; // of the sales' stored value: the same sales'
-    Money returned;          // 退货金额: the return lines' amount of those sales
+    Money refundCash;        // 退货退现金: cash given back by the range's returns
+    Money refundStoredValue; // 退货退储值: stored value given back by them
     Money recharged;         // 充值: cash paid in for stored value
     Money withdrawn;         // 提现: cash paid out of stored value
     Money countCardMoney;    // 计次充值: the count-card top-ups' money
@@ -39,7 +43,7 @@ struct ClosingFigures {
 
     // The cash that came into the drawer and went out of it.
     Money cashIn() const { return salesCash + recharged + countCardMoney + redemptionCash; }
-    Money cashOut() const { return withdrawn; }
+    Money cashOut() const { return withdrawn + refundCash; }
     Money expectedCash(Money openingFloat) const { return openingFloat + cashIn() - cashOut(); }
 
     bool operator==(const ClosingFigures &) const = default;

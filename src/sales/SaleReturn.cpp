@@ -162,7 +162,8 @@ SaleReturn::Result SaleReturn::Run(const Request &r)
     const Split refund = std::get<Split>(refunded); // what goes back in cash and to the card
 
     Result result;
-    const std::optional<qint64> returnLineId = TakeBackLine(db, r.saleDetailId, refund);
+    const std::optional<qint64> returnLineId =
+        TakeBackLine(db, r.saleDetailId, {refund, r.adminId, r.now});
     if (!returnLineId)
         return Refused<Result>(AlreadyReturned);
     LowerSaleTotals(db, plan.saleId, {plan.amount, plan.points}, refund);
@@ -187,7 +188,7 @@ SaleReturn::LineFigures SaleReturn::FiguresOf(const QVariant &salePrice, const Q
 }
 
 std::optional<qint64> SaleReturn::TakeBackLine(Database &db, qint64 saleDetailId,
-                                               const Tender &refund)
+                                               const Refund &refund)
 {
     // Marking the line is what a second return of it can never do again.
     if (db.update(QStringLiteral("UPDATE S_SaleDetail SET FReturnFlag = 1 "
@@ -206,12 +207,12 @@ std::optional<qint64> SaleReturn::TakeBackLine(Database &db, qint64 saleDetailId
     const qint64 returnLineId = db.insert(
         QStringLiteral("INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, "
                        "ProName, ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, "
-                       "OrderOther, FRefundCash, FRefundCard) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?)"),
+                       "OrderOther, FRefundCash, FRefundCard, FReturnDate, FReturnAdminID) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
         {line.value(0), line.value(1), line.value(2), line.value(11), line.value(3), line.value(4),
          (-Money::fromVariant(line.value(5))).toVariant(), (-salePrice).toVariant(),
-         -line.value(6).toDouble(), -quantity, line.value(9), refund.cash.toVariant(),
-         refund.storedValue.toVariant()});
+         -line.value(6).toDouble(), -quantity, line.value(9), refund.tender.cash.toVariant(),
+         refund.tender.storedValue.toVariant(), NotNullText(StampText(refund.at)), refund.adminId});
     line.finish();
 
     const QString mode =

@@ -130,12 +130,18 @@ public:
     };
     static LineFigures FiguresOf(const QVariant &salePrice, const QVariant &quantity,
                                  const QVariant &unitPoints);
+    // Who gives a refund back, and when.
+    struct Refund {
+        Tender tender;
+        qint64 adminId = 0;
+        QDateTime at;
+    };
     // Marks the sold line returned and writes its negative copy into the
-    // same sale, with the refund it gave; the goods go back into the
-    // inventory totals (sale mode "2"). The negative line's id; nothing
-    // (and nothing written) when the line is returned already.
+    // same sale, with the refund it gave, when and by whom; the goods go
+    // back into the inventory totals (sale mode "2"). The negative line's
+    // id; nothing (and nothing written) when the line is returned already.
     static std::optional<qint64> TakeBackLine(Database &db, qint64 saleDetailId,
-                                              const Tender &refund);
+                                              const Refund &refund);
     // The sale's totals less the goods taken back and the refund given.
     static void LowerSaleTotals(Database &db, qint64 saleId, const LineFigures &taken,
                                 const Tender &refund);

@@ -178,7 +178,7 @@ SaleVoid::Result SaleVoid::Run(const Request &r)
          plan.points, plan.refund.cash.toVariant(), plan.refund.storedValue.toVariant()});
     const QList<Tender> refunds = RefundByLine(plan.lines, plan.refund);
     for (qsizetype i = 0; i < plan.lines.size(); ++i) {
-        if (!SaleReturn::TakeBackLine(db, plan.lines.at(i).id, refunds.at(i)))
+        if (!SaleReturn::TakeBackLine(db, plan.lines.at(i).id, {refunds.at(i), r.adminId, r.now}))
             return Refused<Result>(SaleReturn::AlreadyReturned);
     }
     SaleReturn::LowerSaleTotals(db, plan.saleId, {plan.amount, plan.points}, plan.refund);

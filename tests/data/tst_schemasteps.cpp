@@ -209,7 +209,7 @@ void TestSchemaSteps::olderFileIsUpgradedOnOpen()
     }
     // Step 3: the statistics' indexes; step 10 widens the sales' one by the bill number.
     for (const char *index :
-         {"idx_sale_figures", "idx_detail_stats", "idx_addmoney_stats", "idx_user_chuzhi"})
+         {"idx_sale_figures", "idx_detail_figures", "idx_addmoney_stats", "idx_user_chuzhi"})
         QVERIFY2(HasObject(db, QLatin1String(index)), index);
     QVERIFY(!HasObject(db, QStringLiteral("idx_sale_stats")));
     // Step 4: the count statistics' and records query's indexes.

@@ -158,12 +158,13 @@ struct ShopDay {
     }
 };
 
-// The figures a closing shows, as texts with two decimals.
+// The figures a closing shows, as texts with two decimals (the refunds
+// given apart: the statistics know the sales' returns by the sale's day).
 QStringList Texts(const ClosingFigures &f)
 {
     QStringList out;
     for (const Money m : {f.salesCash, f.salesStoredValue, f.retailCash, f.retailStoredValue,
-                          f.returned, f.recharged, f.withdrawn, f.countCardMoney, f.redemptionCash})
+                          f.recharged, f.withdrawn, f.countCardMoney, f.redemptionCash})
         out << m.toString();
     // The statistics' 总充值金额: recharges less withdrawals.
     out << (f.recharged - f.withdrawn).toString();
@@ -173,6 +174,8 @@ QStringList Texts(const ClosingFigures &f)
 // The same figures from the statistics windows' own figures of whole days
 // and one operator (0: every one), the count statistics' top-ups and the
 // redemption records: what an operator reads in 统计, 计次统计 and 兑分.
+// The sales as paid: sale by sale of the statistics' list, the cash and
+// stored value the sale kept and what its returns gave back.
 QStringList FromTheStatistics(TestDatabase &t, const QDate &first, const QDate &last,
                               qint64 adminId, const QString &adminName)
 {
@@ -188,17 +191,27 @@ QStringList FromTheStatistics(TestDatabase &t, const QDate &first, const QDate &
     // The lists, added up here: the retail sales and the two signs of the
     // recharges, which the statistics show only row by row.
     Money retailCash, retailCard, recharged, withdrawn;
+    // Added up row by row from the sales list: 总现金, 总储值 and their refunds.
+    Money cash, card;
     {
         const QuerySource list = SalesStatistics::SaleList(t.db, c);
         QSqlQuery q = t.db.exec(list.sql, list.binds);
         while (q.next()) {
+            QSqlQuery back = t.db.exec(QStringLiteral("SELECT SUM(FRefundCash), SUM(FRefundCard) "
+                                                      "FROM S_SaleDetail WHERE SaleID = ?"),
+                                       {q.value(0)});
+            back.next();
+            const Money backCash = Money::fromVariant(back.value(0));
+            const Money backCard = Money::fromVariant(back.value(1));
+            cash += Money::fromVariant(q.value(9)) + backCash;
+            card += Money::fromVariant(q.value(10)) + backCard;
             // 序号 ... 总现金, 总储值; a retail screen's sale has a bill number.
             if (t.value(QStringLiteral("SELECT FBillNo FROM S_Sale WHERE SaleID = ?"), {q.value(0)})
                     .toString()
                     .isEmpty())
                 continue;
-            retailCash += Money::fromVariant(q.value(9));
-            retailCard += Money::fromVariant(q.value(10));
+            retailCash += Money::fromVariant(q.value(9)) + backCash;
+            retailCard += Money::fromVariant(q.value(10)) + backCard;
         }
     }
     {
@@ -233,10 +246,9 @@ QStringList FromTheStatistics(TestDatabase &t, const QDate &first, const QDate &
     const auto shown = [](const QString &figure) {
         return figure == QLatin1String("0") ? QStringLiteral("0.00") : figure;
     };
-    return {shown(sales.cash),         shown(sales.card),     retailCash.toString(),
-            retailCard.toString(),     shown(sales.returned), recharged.toString(),
-            withdrawn.toString(),      shown(topUps.money),   redemption.toString(),
-            shown(recharges.recharged)};
+    return {cash.toString(),       card.toString(),       retailCash.toString(),
+            retailCard.toString(), recharged.toString(),  withdrawn.toString(),
+            shown(topUps.money),   redemption.toString(), shown(recharges.recharged)};
 }
 
 TillClosingRequest Request(ClosingKind kind, qint64 admin, const QString &name, const char *from,
@@ -334,22 +346,39 @@ void TestTillClosing::figuresOfAShiftWithinTheDay()
 {
     TestDatabase t;
     ShopDay day(t);
-    // The clerk's morning up to 11:30: the two sales and the recharge; the
-    // withdrawal at 11:30 opens the next shift. Returns count with their
-    // sale: the 13:30 one lowers the 09:30 sale's stored value.
+    // The clerk's morning up to 11:30: the two sales as paid (the 09:30
+    // one's stored value 10, though its 13:30 return gave 6 of it back) and
+    // the recharge; the withdrawal at 11:30 opens the next shift.
     const ClosingFigures morning =
         TillClosing::Figures(t.db, ClosingKind::Shift, Clerk, ClerkName, At("2024-03-05 00:00:00"),
                              At("2024-03-05 11:30:00"));
-    QCOMPARE(Texts(morning), (QStringList{"46.00", "4.00", "30.00", "0.00", "6.00", "200.00",
-                                          "0.00", "0.00", "0.00", "200.00"}));
+    QCOMPARE(Texts(morning), (QStringList{"46.00", "10.00", "30.00", "0.00", "200.00", "0.00",
+                                          "0.00", "0.00", "200.00"}));
+    QVERIFY(morning.refundCash.isZero() && morning.refundStoredValue.isZero());
+    // The afternoon gave the refunds: 20 in cash for the day before's sale,
+    // 6 to the stored value for the morning's.
     const ClosingFigures afternoon =
         TillClosing::Figures(t.db, ClosingKind::Shift, Clerk, ClerkName, At("2024-03-05 11:30:00"),
                              At("2024-03-06 00:00:00"));
-    QCOMPARE(Texts(afternoon), (QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "40.00",
+    QCOMPARE(Texts(afternoon), (QStringList{"0.00", "0.00", "0.00", "0.00", "0.00", "40.00",
                                             "99.50", "5.25", "-40.00"}));
-    // Cash in the drawer: 100 + 46 + 200 + 99.50 + 5.25 - 40 over both.
+    QCOMPARE(afternoon.refundCash.toString(), QStringLiteral("20.00"));
+    QCOMPARE(afternoon.refundStoredValue.toString(), QStringLiteral("6.00"));
+    // Cash in the drawer: 100 + 46 + 200 + 99.50 + 5.25 - 40 - 20 over both.
     QCOMPARE((morning.expectedCash(M("100")) + afternoon.expectedCash(Money())).toString(),
-             QStringLiteral("410.75"));
+             QStringLiteral("390.75"));
+    // The day before is counted as it was paid, the return of its sale
+    // the next day changes nothing of it.
+    const ClosingFigures dayBefore =
+        TillClosing::Figures(t.db, ClosingKind::Shift, Clerk, ClerkName, At("2024-03-04 00:00:00"),
+                             At("2024-03-05 00:00:00"));
+    QCOMPARE(dayBefore.salesCash.toString(), QStringLiteral("50.00"));
+    QVERIFY(dayBefore.refundCash.isZero());
+    // The administrator gave no refund that day.
+    const ClosingFigures admin =
+        TillClosing::Figures(t.db, ClosingKind::Shift, Admin, QStringLiteral("admin"),
+                             At("2024-03-05 00:00:00"), At("2024-03-06 00:00:00"));
+    QVERIFY(admin.refundCash.isZero() && admin.refundStoredValue.isZero());
 }
 
 void TestTillClosing::figuresAgreeOnTheDemoData()
@@ -402,11 +431,13 @@ void TestTillClosing::figuresAgreeOnAManyDaysShop()
         Money cash = amount - card;
         const bool retail = random.bounded(0, 4) == 0;
         const bool returned = random.bounded(0, 6) == 0;
+        Money backCard, backCash;
         if (returned) {
             // The line came back: taken from the stored value first.
-            const Money back = std::min(card, amount);
-            card -= back;
-            cash -= amount - back;
+            backCard = std::min(card, amount);
+            backCash = amount - backCard;
+            card -= backCard;
+            cash -= backCash;
         }
         const qint64 sale = t.db.insert(
             QStringLiteral("INSERT INTO S_Sale (UserID, AdminID, StoreID, PriceAll, JiFenAll, "
@@ -420,10 +451,13 @@ void TestTillClosing::figuresAgreeOnAManyDaysShop()
                                  "VALUES (?, 1, '菜', ?, ?, 0, ?, ?)"),
                   {sale, price.toVariant(), price.toVariant(), quantity, returned ? 1 : 0});
         if (returned)
-            t.db.exec(QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, ProName, "
-                                     "ProPrice, ProSalePrice, ProJiFen, ProShuliang, "
-                                     "FReturnFlag) VALUES (?, 1, '菜', ?, ?, 0, ?, 1)"),
-                      {sale, (-price).toVariant(), (-price).toVariant(), -quantity});
+            t.db.exec(
+                QStringLiteral("INSERT INTO S_SaleDetail (SaleID, UserID, ProName, "
+                               "ProPrice, ProSalePrice, ProJiFen, ProShuliang, "
+                               "FReturnFlag, FRefundCash, FRefundCard, FReturnDate, "
+                               "FReturnAdminID) VALUES (?, 1, '菜', ?, ?, 0, ?, 1, ?, ?, ?, ?)"),
+                {sale, (-price).toVariant(), (-price).toVariant(), -quantity, backCash.toVariant(),
+                 backCard.toVariant(), stamp(random.bounded(0, 10)), admin});
         if (i % 3 == 0)
             t.db.exec(QStringLiteral("INSERT INTO TblAddMoney (FBillNo, UserID, FStoreID, "
                                      "FAddMoney, FDate, FAdminID) VALUES (?, 1, 1, ?, ?, ?)"),
@@ -457,7 +491,8 @@ void TestTillClosing::figuresAgreeOnAManyDaysShop()
             QCOMPARE(Texts(f), FromTheStatistics(t, first, last, id, name));
             // The shop's days hold every kind of figure.
             if (id == 0)
-                QVERIFY(!f.salesCash.isZero() && !f.returned.isZero() && !f.retailCash.isZero());
+                QVERIFY(!f.salesCash.isZero() && !f.refundCash.isZero() &&
+                        !f.refundStoredValue.isZero() && !f.retailCash.isZero());
         }
     }
 }
@@ -484,7 +519,7 @@ void TestTillClosing::storedClosing()
     TillClosingRequest r =
         Request(ClosingKind::Shift, Clerk, ClerkName, "2024-03-05 00:00:00", "2024-03-06 00:00:00");
     r.openingFloat = M("100");
-    r.counted = M("400.5");
+    r.counted = M("380.5");
     r.remark = remark;
     const TillClosingResult done = TillClosing(t.db).Run(r);
     QVERIFY2(done.written(), done.refusal ? qPrintable(done.refusal->message) : "");
@@ -492,8 +527,9 @@ void TestTillClosing::storedClosing()
     const ClosingRecord &c = done.closing;
     QCOMPARE(c.figures,
              TillClosing::Figures(t.db, ClosingKind::Shift, Clerk, ClerkName, r.from, r.to));
-    QCOMPARE(c.expected.toString(), QStringLiteral("410.75"));
-    QCOMPARE(c.counted.toString(), QStringLiteral("400.50"));
+    // 100 + 46 + 200 + 99.50 + 5.25 - 40 - 20 (the refund for the day before's sale).
+    QCOMPARE(c.expected.toString(), QStringLiteral("390.75"));
+    QCOMPARE(c.counted.toString(), QStringLiteral("380.50"));
     QCOMPARE(c.difference.toString(), QStringLiteral("-10.25"));
     QCOMPARE(c.remark, stored);
     // What is read back is what was stored, every figure of it.
@@ -514,7 +550,9 @@ void TestTillClosing::storedClosing()
         return QStringLiteral("(none)");
     };
     QCOMPARE(line(QStringLiteral("销售现金")), QStringLiteral("46.00"));
-    QCOMPARE(line(QStringLiteral("应有现金")), QStringLiteral("410.75"));
+    QCOMPARE(line(QStringLiteral("退货退现金")), QStringLiteral("20.00"));
+    QCOMPARE(line(QStringLiteral("退货退储值")), QStringLiteral("6.00"));
+    QCOMPARE(line(QStringLiteral("应有现金")), QStringLiteral("390.75"));
     QCOMPARE(line(QStringLiteral("差额")), QStringLiteral("-10.25"));
     QCOMPARE(line(QStringLiteral("备注")), stored);
 }

@@ -2,8 +2,8 @@
 -- operator's operations, a day closing (日结) those of every operator of the
 -- shop, over the moments FFrom (included) to FTo (excluded), both
 -- 'yyyy-MM-dd HH:mm:ss'. Each row keeps the figures as they were counted
--- then: the sales' cash and stored value (retail and walk-in sales among
--- them), the amount of the return lines of those sales, recharges,
+-- then: the sales' cash and stored value as paid (retail and walk-in sales
+-- among them), the refunds given by the returns of the range, recharges,
 -- withdrawals, count-card top-ups' money and the cash added to points
 -- redemptions; the opening float, the cash the drawer should hold, the cash
 -- counted, their difference and the operator's remark. FTill names the till
@@ -20,7 +20,8 @@ CREATE TABLE TblTillClosing (
     FSalesCard numeric NOT NULL DEFAULT 0,
     FRetailCash numeric NOT NULL DEFAULT 0,
     FRetailCard numeric NOT NULL DEFAULT 0,
-    FReturned numeric NOT NULL DEFAULT 0,
+    FRefundCash numeric NOT NULL DEFAULT 0,
+    FRefundCard numeric NOT NULL DEFAULT 0,
     FRecharged numeric NOT NULL DEFAULT 0,
     FWithdrawn numeric NOT NULL DEFAULT 0,
     FCountMoney numeric NOT NULL DEFAULT 0,
