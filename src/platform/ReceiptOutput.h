@@ -9,7 +9,7 @@
 // the left edge.
 struct ReceiptLine {
     QString text;
-    QString fontFamily; // "楷体" or "Arial Narrow"
+    QString fontFamily; // "楷体", "Arial Narrow" or "Mono" (fixed columns)
     int pointSize = 9;
     bool bold = false;
     int y = 0;

@@ -14,6 +14,9 @@ namespace
 
 const QString Kaiti = QStringLiteral("楷体");
 const QString Narrow = QStringLiteral("Arial Narrow");
+// Set in the receipt printer's columns (a Chinese character two) also on
+// screen and paper: a slip's captions and values line up as on the printer.
+const QString Columns = QStringLiteral("Mono");
 const QString Stars = QString(32, QLatin1Char('*'));
 const QString SaleRule = QStringLiteral("- - - - - - - - - - -  销   售  - - - - - - - - - - - -");
 const QString Heading = QStringLiteral("编码/名称      数量    单  价    金  额");
@@ -268,7 +271,7 @@ ReceiptPage SlipPage(ReceiptPaper paper, const Slip &slip, const QString &title,
     w.put(y, rule);
     y += 30;
     for (const SlipLine &line : slip.lines) {
-        w.put(y, SlipBodyLine(line, columns));
+        w.put(y, SlipBodyLine(line, columns), Columns, 8);
         y += 30;
     }
     w.put(y, rule);

@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "data/Database.h"
+#include "data/TextRules.h"
 #include "printing/EscPos.h"
 #include "printing/PrinterPort.h"
 #include "printing/ReceiptPreview.h"
@@ -28,18 +29,25 @@ namespace
 // Receipt units are the dots of a 203 dpi thermal printer.
 constexpr double UnitsPerInch = 203.2;
 constexpr double UnitsPerMm = 8.0;
+// A column of the receipt printer's own font (12 x 24 dots).
+constexpr double ColumnUnits = 12.0;
 
 // The receipt's fonts with what stands in for them where they are missing.
 QFont receiptFont(const ReceiptLine &line)
 {
     QFont font;
-    if (line.fontFamily == QLatin1String("Arial Narrow"))
+    if (line.fontFamily == QLatin1String("Mono")) {
+        // Set character by character in the printer's columns (drawLines).
+        font.setFamilies(
+            {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    } else if (line.fontFamily == QLatin1String("Arial Narrow")) {
         font.setFamilies({QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans Narrow"),
                           QStringLiteral("Nimbus Sans Narrow"),
                           QStringLiteral("WenQuanYi Micro Hei")});
-    else
+    } else {
         font.setFamilies({line.fontFamily, QStringLiteral("KaiTi"), QStringLiteral("AR PL UKai CN"),
                           QStringLiteral("WenQuanYi Micro Hei")});
+    }
     font.setPointSize(line.pointSize);
     font.setBold(line.bold);
     return font;
@@ -222,7 +230,21 @@ void ReceiptPrinter::drawLines(QPainter &painter, const QList<ReceiptLine> &line
         painter.setFont(font);
         // A line's position is the top of its text cell; Qt draws from the baseline.
         const QFontMetricsF metrics(font, painter.device());
-        painter.drawText(QPointF(0, line.y * unitsToDevice + metrics.ascent()), text);
+        const double baseline = line.y * unitsToDevice + metrics.ascent();
+        if (line.fontFamily != QLatin1String("Mono")) {
+            painter.drawText(QPointF(0, baseline), text);
+            continue;
+        }
+        // Each character in its columns, as the receipt printer's own font
+        // sets it: one for ASCII, two for the rest.
+        double x = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            const QString character = text.mid(i, units);
+            painter.drawText(QPointF(x, baseline), character);
+            x += ReceiptColumns(character) * ColumnUnits * unitsToDevice;
+            i += units - 1;
+        }
     }
 }
 
