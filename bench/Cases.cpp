@@ -21,6 +21,8 @@
 #include "members/MemberCard.h"
 #include "members/MemberLedger.h"
 #include "members/MemberRules.h"
+#include "members/OperationSlip.h"
+#include "printing/ReceiptLayout.h"
 #include "products/ProductQueries.h"
 #include "reports/SalesStatistics.h"
 #include "reports/TillClosing.h"
@@ -32,6 +34,7 @@
 #include "sales/SaleLine.h"
 #include "sales/SaleLists.h"
 #include "sales/SaleReturn.h"
+#include "sales/SaleVoid.h"
 #include "settings/SettingsStore.h"
 #include "wallet/Recharge.h"
 #include "wallet/Redemption.h"
@@ -301,6 +304,33 @@ void ReadCases(Bench &bench, const Picks &picks)
     });
     bench.List(QStringLiteral("returned lines (export)"), SaleReturn::ReturnedLinesExport(),
                Lines::AllRows);
+    bench.Plain(QStringLiteral("the whole bill to void (SaleVoid::Prepare)"), [&picks](
+                                                                                  Database &db) {
+        return Found(std::holds_alternative<SaleVoid::Plan>(SaleVoid(db).Prepare(picks.busySale)));
+    });
+
+    Report::Group(QStringLiteral("Slips and reprints (补打小票)"));
+    bench.Plain(QStringLiteral("a sale's receipt read back (ReceiptSale::load)"),
+                [&picks](Database &db) {
+                    return qint64(ReceiptSale::load(db, picks.busySale).details.size());
+                });
+    bench.Plain(
+        QStringLiteral("a recharge's slip (OperationMember, LedgerRowsOf, LedgerSlip)"),
+        [](Database &db) {
+            const QString bill = FirstOf(db, Recharge::History()).toString();
+            const qint64 member = OperationMember(db, LedgerKind::Recharge, bill);
+            return qint64(
+                LedgerSlip(db, LedgerRowsOf(db, member, LedgerKind::Recharge, bill)).lines.size());
+        });
+    bench.Plain(QStringLiteral("a ledger row's slip (ReprintTargetOf, LedgerSlip)"),
+                [&picks](Database &db) {
+                    const qint64 row =
+                        db.scalar(QStringLiteral("SELECT MAX(FID) FROM "
+                                                 "TblMemberLedger WHERE FUserID = ?"),
+                                  {picks.busyMember})
+                            .toLongLong();
+                    return qint64(LedgerSlip(db, ReprintTargetOf(db, row).ledgerRows).lines.size());
+                });
 
     Report::Group(QStringLiteral("Recharge (TAddMoney_Frm)"));
     bench.List(QStringLiteral("every recharge"), Recharge::History());
