@@ -27,6 +27,24 @@
 namespace
 {
 
+// Runs the return or the void. When another till took points since the
+// question, the figure it would leave now is asked about again. False when
+// a write failed (shown) or the operator declined.
+template <typename Operation, typename Request, typename Result>
+bool RunAskingPoints(AppContext &ctx, Request &request, Result &result)
+{
+    for (;;) {
+        if (!Guarded(ctx.prompter,
+                     [&] { result = Perform(ctx.notices, Operation(ctx.db), request); }))
+            return false;
+        if (!result.pointsToConfirm)
+            return true;
+        if (!ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(*result.pointsToConfirm)))
+            return false;
+        request.pointsConfirmed = result.pointsToConfirm;
+    }
+}
+
 const QList<int> HistoryWidths = {30, 50, 90, 100, 80, 80, 80, 80, 80, 80, 80, 80, 80};
 
 } // namespace
@@ -219,18 +237,8 @@ void TFrmSaleReturn::btnReturnClick()
             return; // 关闭: nothing returned
     }
     SaleReturn::Result result;
-    for (;;) {
-        if (!Guarded(m_ctx.prompter,
-                     [&] { result = Perform(m_ctx.notices, SaleReturn(m_ctx.db), request); }))
-            return;
-        // Another till took points since the question: the figure the
-        // return would leave now is asked about again.
-        if (!result.pointsToConfirm)
-            break;
-        if (!m_ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(*result.pointsToConfirm)))
-            return;
-        request.pointsConfirmed = result.pointsToConfirm;
-    }
+    if (!RunAskingPoints<SaleReturn>(m_ctx, request, result))
+        return;
     if (result.refusal) {
         m_ctx.prompter.information(result.refusal->message);
         ShowHistory(m_member->id);
@@ -304,17 +312,8 @@ void TFrmSaleReturn::btnVoidClick()
         request.pointsConfirmed = after;
     }
     SaleVoid::Result result;
-    for (;;) {
-        if (!Guarded(m_ctx.prompter,
-                     [&] { result = Perform(m_ctx.notices, SaleVoid(m_ctx.db), request); }))
-            return;
-        // Another till took points since the question: asked again.
-        if (!result.pointsToConfirm)
-            break;
-        if (!m_ctx.prompter.question(SaleReturn::PointsBelowZeroQuestion(*result.pointsToConfirm)))
-            return;
-        request.pointsConfirmed = result.pointsToConfirm;
-    }
+    if (!RunAskingPoints<SaleVoid>(m_ctx, request, result))
+        return;
     if (result.refusal) {
         m_ctx.prompter.information(result.refusal->message);
         Refresh();
