@@ -316,8 +316,7 @@ void ReadCases(Bench &bench, const Picks &picks)
                 });
     bench.Plain(
         QStringLiteral("a recharge's slip (OperationMember, LedgerRowsOf, LedgerSlip)"),
-        [](Database &db) {
-            const QString bill = FirstOf(db, Recharge::History()).toString();
+        [bill = FirstOf(bench.db(), Recharge::History()).toString()](Database &db) {
             const qint64 member = OperationMember(db, LedgerKind::Recharge, bill);
             return qint64(
                 LedgerSlip(db, LedgerRowsOf(db, member, LedgerKind::Recharge, bill)).lines.size());
