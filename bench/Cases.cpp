@@ -617,6 +617,35 @@ void ReadCases(Bench &bench, const Picks &picks)
                         return qint64(1);
                     });
         bench.List(QStringLiteral("past closings (every one)"), TillClosing::Past(admin, true));
+
+        // The year's figures added up the other way: the statistics window's
+        // totals (what the sales kept) and, line by line, what their returns
+        // gave back; the refunds given in the year apart.
+        const ClosingFigures year =
+            TillClosing::Figures(bench.db(), ClosingKind::Day, 0, QString(), yearFrom, yearTo);
+        ReportCriteria criteria{yearFrom.date(), yearTo.date().addDays(-1), AllChoice, AllChoice};
+        const SalesStatistics::Totals shown =
+            SalesStatistics::Compute(bench.db(), criteria, SalesStatistics::Mode::Sales);
+        QSqlQuery back = bench.db().exec(
+            QStringLiteral("SELECT SUM(d.FRefundCash), SUM(d.FRefundCard) FROM S_Sale s "
+                           "JOIN S_SaleDetail d ON d.SaleID = s.SaleID "
+                           "WHERE s.SaleDate >= ? AND s.SaleDate < ? AND d.ProShuliang < 0"),
+            {yearFrom.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             yearTo.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        back.next();
+        const Money cash =
+            Money::parse(shown.cash).value_or(Money()) + Money::fromVariant(back.value(0));
+        const Money card =
+            Money::parse(shown.card).value_or(Money()) + Money::fromVariant(back.value(1));
+        back.finish();
+        const bool agree = cash == year.salesCash && card == year.salesStoredValue;
+        Report::Text(QStringLiteral("  a year's closing against the statistics and the return "
+                                    "lines: sales cash %1 / %2, stored value %3 / %4, refunds "
+                                    "given %5 cash and %6 stored value: %7")
+                         .arg(year.salesCash.toString(), cash.toString(),
+                              year.salesStoredValue.toString(), card.toString(),
+                              year.refundCash.toString(), year.refundStoredValue.toString(),
+                              agree ? QStringLiteral("agree") : QStringLiteral("DIFFER")));
     }
 
     Report::Group(QStringLiteral("Report criteria bar"));

@@ -41,8 +41,9 @@ void createSchema(Database &db)
 }
 
 // Returns the cash-paid sale lines that `where` picks among those not yet
-// returned: each line marked, one negative copy in its sale, the sale's
-// totals lowered by that copy alone.
+// returned: each line marked, one negative copy in its sale with the cash
+// it gave back (on the sale's day, by its operator), the sale's totals
+// lowered by that copy alone.
 void returnLines(Database &db, const QString &where)
 {
     db.exec(QStringLiteral("CREATE TEMP TABLE picked_lines AS SELECT SaleDetailID FROM "
@@ -52,10 +53,13 @@ void returnLines(Database &db, const QString &where)
                            "WHERE SaleDetailID IN (SELECT SaleDetailID FROM picked_lines)"));
     db.exec(QStringLiteral(
         "INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, ProName, "
-        "ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, OrderOther) "
-        "SELECT SaleID, BrandID, ProSortID, UserID, DaoGouID, ProName, -ProPrice, -ProSalePrice, "
-        "-ProJiFen, -ProShuliang, 1, OrderOther FROM S_SaleDetail "
-        "WHERE SaleDetailID IN (SELECT SaleDetailID FROM picked_lines) ORDER BY SaleDetailID"));
+        "ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, OrderOther, FRefundCash, "
+        "FRefundCard, FReturnDate, FReturnAdminID) "
+        "SELECT d.SaleID, d.BrandID, d.ProSortID, d.UserID, d.DaoGouID, d.ProName, -d.ProPrice, "
+        "-d.ProSalePrice, -d.ProJiFen, -d.ProShuliang, 1, d.OrderOther, "
+        "d.ProSalePrice * d.ProShuliang, 0, COALESCE(s.SaleDate, ''), s.AdminID "
+        "FROM S_SaleDetail d JOIN S_Sale s ON s.SaleID = d.SaleID "
+        "WHERE d.SaleDetailID IN (SELECT SaleDetailID FROM picked_lines) ORDER BY d.SaleDetailID"));
     db.exec(QStringLiteral(
         "UPDATE S_Sale SET PriceAll = PriceAll - r.amount, JiFenAll = JiFenAll - r.points, "
         "FCashAll = FCashAll - r.amount FROM (SELECT SaleID, SUM(ProSalePrice * ProShuliang) "
