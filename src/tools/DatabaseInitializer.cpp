@@ -51,15 +51,22 @@ void returnLines(Database &db, const QString &where)
             where + QStringLiteral(")"));
     db.exec(QStringLiteral("UPDATE S_SaleDetail SET FReturnFlag = 1 "
                            "WHERE SaleDetailID IN (SELECT SaleDetailID FROM picked_lines)"));
+    // A file of a version before the returns kept their refund (step 11)
+    // gets the negative copies as they were written then.
+    const bool refunds = SchemaSteps::Version(db) >= 11;
     db.exec(QStringLiteral(
-        "INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, ProName, "
-        "ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, OrderOther, FRefundCash, "
-        "FRefundCard, FReturnDate, FReturnAdminID) "
-        "SELECT d.SaleID, d.BrandID, d.ProSortID, d.UserID, d.DaoGouID, d.ProName, -d.ProPrice, "
-        "-d.ProSalePrice, -d.ProJiFen, -d.ProShuliang, 1, d.OrderOther, "
-        "d.ProSalePrice * d.ProShuliang, 0, COALESCE(s.SaleDate, ''), s.AdminID "
-        "FROM S_SaleDetail d JOIN S_Sale s ON s.SaleID = d.SaleID "
-        "WHERE d.SaleDetailID IN (SELECT SaleDetailID FROM picked_lines) ORDER BY d.SaleDetailID"));
+                "INSERT INTO S_SaleDetail (SaleID, BrandID, ProSortID, UserID, DaoGouID, ProName, "
+                "ProPrice, ProSalePrice, ProJiFen, ProShuliang, FReturnFlag, OrderOther%1) "
+                "SELECT d.SaleID, d.BrandID, d.ProSortID, d.UserID, d.DaoGouID, d.ProName, "
+                "-d.ProPrice, -d.ProSalePrice, -d.ProJiFen, -d.ProShuliang, 1, d.OrderOther%2 "
+                "FROM S_SaleDetail d JOIN S_Sale s ON s.SaleID = d.SaleID WHERE d.SaleDetailID "
+                "IN (SELECT SaleDetailID FROM picked_lines) ORDER BY d.SaleDetailID")
+                .arg(refunds ? QStringLiteral(", FRefundCash, FRefundCard, FReturnDate, "
+                                              "FReturnAdminID")
+                             : QString(),
+                     refunds ? QStringLiteral(", d.ProSalePrice * d.ProShuliang, 0, "
+                                              "COALESCE(s.SaleDate, ''), s.AdminID")
+                             : QString()));
     db.exec(QStringLiteral(
         "UPDATE S_Sale SET PriceAll = PriceAll - r.amount, JiFenAll = JiFenAll - r.points, "
         "FCashAll = FCashAll - r.amount FROM (SELECT SaleID, SUM(ProSalePrice * ProShuliang) "
