@@ -244,11 +244,11 @@ void TFrmSaleReturn::btnReturnClick()
         ShowHistory(m_member->id);
         return;
     }
-    // The slip from what the return stored; a failure to print it undoes nothing.
+    // The refund and the points and stored value as the return wrote them,
+    // then the slip from what it stored; a failure to print it undoes nothing.
+    m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     Guarded(m_ctx.prompter,
             [&] { PrintSlip(m_ctx, SaleReturnSlip(m_ctx.db, result.id, result.ledgerRows)); });
-    // The refund and the points and stored value as the return wrote them.
-    m_ctx.prompter.information(SaleReturn::DoneMessage(result));
     Refresh();
 }
 
@@ -319,8 +319,10 @@ void TFrmSaleReturn::btnVoidClick()
         Refresh();
         return;
     }
-    Guarded(m_ctx.prompter, [&] { PrintSlip(m_ctx, SaleVoidSlip(m_ctx.db, result.id)); });
+    // As after every operation: the message, then the slip from what was
+    // stored; a failure to print it undoes nothing.
     m_ctx.prompter.information(SaleVoid::DoneMessage(result));
+    Guarded(m_ctx.prompter, [&] { PrintSlip(m_ctx, SaleVoidSlip(m_ctx.db, result.id)); });
     Refresh();
 }
 

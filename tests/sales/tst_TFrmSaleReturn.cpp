@@ -490,7 +490,14 @@ void TestTFrmSaleReturn::printsTheSlip()
         t->value("SELECT COUNT(*) FROM S_SaleDetail WHERE SaleID = ? AND FReturnFlag = 0", {sale})
             .toInt(),
         wholeBill ? 0 : 1);
-    QVERIFY(t->prompter.last().contains(QStringLiteral("退货成功!")));
+    // The done message first, then the slip (and the printer's message).
+    const QStringList &shown = t->prompter.messages;
+    qsizetype done = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (shown.at(i).contains(QStringLiteral("退货成功!")))
+            done = i;
+    QVERIFY(done >= 0);
+    QCOMPARE(done, shown.size() - (printed ? 1 : 2));
 }
 
 MEMBERPOS_TEST_MAIN(TestTFrmSaleReturn)
