@@ -47,22 +47,10 @@ TFrmReturnDialog::TFrmReturnDialog(Prompter &prompter, QWidget *parent)
     grid->addWidget(edt_Cash, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("储值卡"), this), 2, 0, Qt::AlignRight);
     grid->addWidget(edt_Card, 2, 1);
-    auto *note =
-        new QLabel(QStringLiteral("注：1、录入现金和储值卡金额不能大于消费时现金和储值卡金额。"
-                                  "2  、录入的现金和储值卡金额之和不能大于应退金额。"),
-                   this);
-    note->setWordWrap(true);
-    note->setMaximumWidth(320);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->addLayout(grid);
-    layout->addWidget(note);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutReturnDialog(this, grid,
+                       QStringLiteral("注：1、录入现金和储值卡金额不能大于消费时现金和储值卡金额。"
+                                      "2  、录入的现金和储值卡金额之和不能大于应退金额。"),
+                       btnOk, btnClose);
 
     connect(btnOk, &QPushButton::clicked, this, &TFrmReturnDialog::btnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -130,4 +118,22 @@ bool TFrmReturnDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void LayOutReturnDialog(QDialog *dialog, QGridLayout *grid, const QString &note, QPushButton *ok,
+                        QPushButton *close)
+{
+    auto *noteLabel = new QLabel(note, dialog);
+    noteLabel->setWordWrap(true);
+    noteLabel->setMaximumWidth(320);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(20, 16, 20, 14);
+    layout->addLayout(grid);
+    layout->addWidget(noteLabel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -3,6 +3,9 @@
 #include "sales/SaleReturn.h"
 
 #include <QDialog>
+
+class QGridLayout;
+class QPushButton;
 #include <optional>
 
 class Prompter;
@@ -38,3 +41,8 @@ private:
     SaleReturn::Plan m_plan;
     std::optional<SaleReturn::Split> m_split;
 };
+
+// The return dialogs' shape: the rows of `grid`, the note under them (as
+// wide as the rows), 确定 and 关闭 at the right, of a fixed size.
+void LayOutReturnDialog(QDialog *dialog, QGridLayout *grid, const QString &note, QPushButton *ok,
+                        QPushButton *close);

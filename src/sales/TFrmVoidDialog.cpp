@@ -3,15 +3,14 @@
 #include "data/TextRules.h"
 #include "platform/Prompter.h"
 #include "printing/ReceiptLayout.h"
+#include "sales/TFrmReturnDialog.h"
 #include "widgets/FormWidget.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 TFrmVoidDialog::TFrmVoidDialog(Prompter &prompter, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -53,21 +52,10 @@ TFrmVoidDialog::TFrmVoidDialog(Prompter &prompter, QWidget *parent)
         grid->addWidget(new QLabel(rows.at(i).first, this), i, 0, Qt::AlignRight);
         grid->addWidget(rows.at(i).second, i, 1);
     }
-    auto *note = new QLabel(QStringLiteral("注：该单据所有未退货的商品将全部退货，"
-                                           "按原付款方式退回现金和储值卡。"),
-                            this);
-    note->setWordWrap(true);
-    note->setMaximumWidth(320);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 14);
-    layout->addLayout(grid);
-    layout->addWidget(note);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    LayOutReturnDialog(this, grid,
+                       QStringLiteral("注：该单据所有未退货的商品将全部退货，"
+                                      "按原付款方式退回现金和储值卡。"),
+                       btnOk, btnClose);
 
     connect(btnOk, &QPushButton::clicked, this, &TFrmVoidDialog::btnOkClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
