@@ -115,7 +115,12 @@ bool AcceptsAmountKey(const QString &currentText, QChar typed)
 
 QString StampText(const QDateTime &at)
 {
-    return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return at.toString(StampFormat);
+}
+
+QDateTime StampTime(const QString &text)
+{
+    return QDateTime::fromString(text.trimmed(), StampFormat);
 }
 
 int ReceiptColumns(const QString &text)

@@ -46,4 +46,7 @@ std::optional<double> ParseTypedNumber(const QString &text);
 // other character.
 int ReceiptColumns(const QString &text);
 // A date and time as every table stores it: "yyyy-MM-dd HH:mm:ss".
+inline const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 QString StampText(const QDateTime &at);
+// A stored stamp read back (blanks around it dropped); invalid when it is none.
+QDateTime StampTime(const QString &text);

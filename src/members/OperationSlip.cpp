@@ -137,8 +137,7 @@ Slip LedgerSlip(Database &db, const QList<qint64> &ledgerRows)
             slip.heading = q.value(Kind).toString().trimmed();
             slip.record = q.value(Record).toString().trimmed();
             slip.operatorName = q.value(Maker).toString().trimmed();
-            slip.at = QDateTime::fromString(q.value(Date).toString().trimmed(),
-                                            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            slip.at = StampTime(q.value(Date).toString());
         }
         slip.lines += rowLines(db, q, first);
     }

@@ -6,6 +6,7 @@
 #include "printing/ReceiptPrinter.h"
 #include "printing/Slip.h"
 #include "widgets/DataGridWidget.h"
+#include "widgets/FormWidget.h"
 
 #include <QPushButton>
 
@@ -60,10 +61,7 @@ QString NoSlipText()
 
 QPushButton *MakeReprintButton(QWidget *parent)
 {
-    auto *button = new QPushButton(QStringLiteral("补打小票"), parent);
-    button->setObjectName(QStringLiteral("btnReprint"));
-    button->setAutoDefault(false);
-    return button;
+    return MakeButton(parent, "btnReprint", QStringLiteral("补打小票"));
 }
 
 std::optional<QVariant> ChosenForReprint(AppContext &ctx, const DataGridWidget &grid,

@@ -353,13 +353,16 @@ ReceiptPaper ReceiptPaperFor(const ShopSettings &settings)
     return settings.PrintBig == 2 ? ReceiptPaper::Mm80 : ReceiptPaper::Mm58;
 }
 
-int ReceiptCopies(Database &db, const ShopSettings &settings)
+int CopiesSet(Database &db)
 {
-    if (settings.PrintYesOrNo != 1)
-        return 0;
     const int n =
         db.scalar(QStringLiteral("SELECT FPrintCount FROM DataSeting LIMIT 1"), {}, 0).toInt();
     return std::max(n, 0);
+}
+
+int ReceiptCopies(Database &db, const ShopSettings &settings)
+{
+    return settings.PrintYesOrNo == 1 ? CopiesSet(db) : 0;
 }
 
 ReceiptFigures StoredReceiptFigures(Database &db, qint64 saleId)

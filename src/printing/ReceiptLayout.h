@@ -108,6 +108,8 @@ ReceiptPaper ReceiptPaperFor(const ShopSettings &settings);
 // How many receipts a checkout prints now: FPrintCount read from the
 // database when PrintYesOrNo is 1, else 0 (never negative). Throws DbError.
 int ReceiptCopies(Database &db, const ShopSettings &settings);
+// The copies set (打印份数, FPrintCount), never negative. Throws DbError.
+int CopiesSet(Database &db);
 
 // The figures as far as the stored sale knows them: the member's card, the
 // bill total, the cash part and the stored-value part; the change as "0".

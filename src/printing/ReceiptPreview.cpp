@@ -2,6 +2,7 @@
 
 #include "context/AppContext.h"
 #include "printing/ReceiptPrinter.h"
+#include "widgets/FormWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,14 +22,6 @@ namespace
 
 constexpr double UnitsPerInch = 203.2;
 constexpr double MmPerInch = 25.4;
-
-QPushButton *button(const char *name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -72,9 +65,9 @@ ReceiptPreview::ReceiptPreview(AppContext &ctx, const ReceiptPage &page, QWidget
     scrollReceipt->setMinimumWidth(receiptPage->width() + frame + barWidth + 24);
     scrollReceipt->setMinimumHeight(std::min(receiptPage->height() + frame, 560));
 
-    btnPrint = button("btnPrint", QStringLiteral("打印"), this);
-    btnSavePdf = button("btnSavePdf", QStringLiteral("保存PDF"), this);
-    btnClose = button("btnClose", QStringLiteral("关闭"), this);
+    btnPrint = MakeButton(this, "btnPrint", QStringLiteral("打印"));
+    btnSavePdf = MakeButton(this, "btnSavePdf", QStringLiteral("保存PDF"));
+    btnClose = MakeButton(this, "btnClose", QStringLiteral("关闭"));
     btnPrint->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -385,11 +385,7 @@ bool PrintSlipNow(AppContext &ctx, const Slip &slip)
 {
     int copies = 1;
     try {
-        copies = std::max(1, int(ctx.db
-                                     .scalar(QStringLiteral("SELECT FPrintCount FROM DataSeting "
-                                                            "LIMIT 1"),
-                                             {}, 1)
-                                     .toInt()));
+        copies = std::max(1, CopiesSet(ctx.db));
     } catch (const DbError &) {
         // One copy, as when nothing is set.
     }

@@ -20,11 +20,9 @@
 namespace
 {
 
-const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 QDateTime ToTheSecond(const QDateTime &at)
 {
-    return QDateTime::fromString(at.toString(StampFormat), StampFormat);
+    return StampTime(StampText(at));
 }
 
 QDateTimeEdit *MakeStampEdit(QWidget *parent, const char *name)

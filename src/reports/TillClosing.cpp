@@ -9,7 +9,6 @@
 namespace
 {
 
-const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString FloatBox = QStringLiteral("edt_Float");
 const QString CountedBox = QStringLiteral("edt_Counted");
 const QString RemarkBox = QStringLiteral("edt_Remark");
@@ -18,7 +17,7 @@ const QString ToBox = QStringLiteral("dtpTo");
 
 QDateTime StampOf(const QVariant &value)
 {
-    return QDateTime::fromString(value.toString(), StampFormat);
+    return StampTime(value.toString());
 }
 
 Money Or0(const std::optional<Money> &sum)

@@ -13,8 +13,6 @@
 namespace
 {
 
-const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 // The goods' amount and the refund in cash and to the stored value.
 void AddRefundLines(Slip &slip, const Money &amount, const QVariant &cash,
                     const QVariant &storedValue)
@@ -74,7 +72,7 @@ Slip SaleVoidSlip(Database &db, qint64 voidId)
     AddRefundLines(slip, Money::fromVariant(q.value(1)), q.value(2), q.value(3));
     slip.lines.append({QStringLiteral("退货原因"), q.value(4).toString()});
     slip.operatorName = q.value(5).toString().trimmed();
-    slip.at = QDateTime::fromString(q.value(6).toString().trimmed(), StampFormat);
+    slip.at = StampTime(q.value(6).toString());
     q.finish();
     if (memberId != 0)
         AddMemberLines(db, slip,

@@ -33,12 +33,8 @@ TFrmReturnDialog::TFrmReturnDialog(Prompter &prompter, QWidget *parent)
     edtPayMoney->setReadOnly(true);
     edt_Cash = box("edt_Cash");
     edt_Card = box("edt_Card");
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnOk = MakeButton(this, "btnOk", QStringLiteral("确定"));
+    btnClose = MakeButton(this, "btnClose", QStringLiteral("关闭"));
 
     auto *grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("应退金额："), this), 0, 0, Qt::AlignRight);

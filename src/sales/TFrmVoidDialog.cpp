@@ -36,12 +36,8 @@ TFrmVoidDialog::TFrmVoidDialog(Prompter &prompter, QWidget *parent)
     edt_Reason->setObjectName(SaleVoid::ReasonBox);
     edt_Reason->setMaxLength(SaleVoid::ReasonMaxLength);
     edt_Reason->installEventFilter(this);
-    btnOk = new QPushButton(QStringLiteral("确定"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    btnOk->setAutoDefault(false);
-    btnClose = new QPushButton(QStringLiteral("关闭"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setAutoDefault(false);
+    btnOk = MakeButton(this, "btnOk", QStringLiteral("确定"));
+    btnClose = MakeButton(this, "btnClose", QStringLiteral("关闭"));
 
     auto *grid = new QGridLayout;
     const QList<QPair<QString, QWidget *>> rows = {
